@@ -1,0 +1,94 @@
+// The state behind the platform operations, shared by the SDL-free core and
+// the two backends (SDL window, headless twin). Game code never includes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// One integer timebase for everything: 1 unit = 1/910000 s, so a clock tick
+// of 1/18.2 s is exactly 50000 units, every tick fraction the game uses
+// (0.04, 0.1) is whole, and so are musical note lengths at tempo 120.
+using GameTime = std::int64_t;
+constexpr GameTime kUnitsPerSecond = 910000;
+constexpr GameTime kUnitsPerTick = 50000;
+// Cost of one keyboard poll. With the shipped speed delay of 100 this gives
+// a move step every 9100 units (10 ms): 100 pixels a second on every machine.
+constexpr GameTime kPassCost = 91;
+constexpr int kRefreshHz = 60;
+
+// Refresh boundaries sit on an exact grid, k * 910000 / 60, with no drift.
+GameTime refresh_boundary_after(GameTime t);
+
+struct Rgb6 {
+    std::uint8_t r = 0, g = 0, b = 0;  // 0..63 each
+    bool operator==(const Rgb6&) const = default;
+};
+
+struct ScreenModel {
+    DisplayMode mode = DisplayMode::Text80;
+    int width = 0, height = 0;              // 0 x 0 in Text80: drawing is a no-op
+    std::vector<std::uint8_t> pixels;       // width * height palette indices
+    std::array<Rgb6, 256> palette{};
+    int cell_height = 8;                    // 16 in Graphics640
+    int text_rows = 25, text_columns = 40;
+    int text_row = 1, text_column = 1;      // next character cell, from 1
+    int text_color = 15;
+    // Clip rectangle in screen pixels (inclusive) and the origin that
+    // coordinates are offset by (0, 0 unless the view is relative).
+    int view_x1 = 0, view_y1 = 0, view_x2 = -1, view_y2 = -1;
+    int origin_x = 0, origin_y = 0;
+    double last_x = 0, last_y = 0;          // in view coordinates
+    // Bumped on every change, so a backend can tell what to present.
+    std::uint64_t pixel_version = 0, palette_version = 0, mode_version = 0;
+};
+
+// One scheduled sound: audible from start to sound_end, silent to end.
+// Pauses (frequency above hearing) are scheduled exactly like notes.
+struct Tone {
+    double frequency = 0;
+    GameTime start = 0, sound_end = 0, end = 0;
+    bool foreground = true;
+};
+
+struct ToneQueue {
+    bool foreground = true;          // "MF" until the game says "MB"
+    GameTime queue_end = 0;          // end of the last scheduled tone
+    std::deque<Tone> scheduled;      // tones not yet finished, in order
+    double carry = 0;                // sub-unit remainder of fractional ticks
+};
+
+constexpr std::size_t kKeyQueueCapacity = 15;
+constexpr std::size_t kMaxWaitingTones = 38;
+
+struct SettingsFile {
+    std::FILE* handle = nullptr;
+    std::string name;                // the name the game asked for
+    std::string temp_name;           // writing goes here, renamed on close
+    bool writing = false;
+    int line = 1;                    // current line while reading, for reports
+};
+
+struct Machine {
+    ScreenModel screen;
+    std::deque<std::string> keys;    // type-ahead, at most 15
+    ToneQueue tones;
+    GameTime now = 0;
+    std::uint64_t random_state = 0x853c49e6748fea9bULL;
+    std::deque<double> scripted_random;  // tests: next_random returns these first
+    SettingsFile file;
+};
+
+extern Machine machine;
+
+// Core helpers the backends use.
+void push_key(std::string key);      // drops the key when 15 already wait
+void load_default_palette(std::array<Rgb6, 256>& palette);
+std::uint32_t rgb6_to_rgb8(Rgb6 c);  // 0x00RRGGBB, each v becomes (v << 2) | (v >> 4)
+// Drops finished tones from the front of the schedule.
+void retire_tones(GameTime now);

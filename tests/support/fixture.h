@@ -1,0 +1,15 @@
+// Every test starts from a fresh headless machine and an all-zero game state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "game/state.h"
+#include "platform/headless.h"
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::reset();
+        reset_game_state();
+    }
+};
