@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit tests, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
+# settings reader, and the end-to-end tests of the real window under Xvfb.
+set -uo pipefail
+cd "$(dirname "$0")"
+. tools/deps.sh
+install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
+    xvfb xauth xdotool imagemagick x11-utils || { echo "could not install the build tools"; exit 1; }
+
+jobs=$(nproc)
+passed=0 failed=0 skipped=0
+status=0
+
+# Runs ctest in a build folder and adds its counts to the totals.
+run_ctest() {
+    local dir=$1 log
+    log=$(mktemp)
+    (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300) 2>&1 | tee "$log"
+    local total fail skip
+    total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+    fail=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+    skip=$(grep -c 'Skipped' "$log" || true)
+    rm -f "$log"
+    if [ -z "$total" ]; then echo "ctest in $dir ran no test"; status=1; return; fi
+    passed=$((passed + total - fail - skip))
+    failed=$((failed + fail))
+    skipped=$((skipped + skip))
+    [ "$fail" -eq 0 ] || status=1
+}
+
+build() {  # folder, cmake options...
+    local dir=$1; shift
+    cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs" 2>&1 | grep -E "error|warning|Error" ; return "${PIPESTATUS[0]}"
+}
+
+echo "== unit tests"
+if build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDOR_BENCH=OFF; then
+    run_ctest build/ci
+else
+    echo "build failed"; status=1; failed=$((failed + 1))
+fi
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+if build build/asan -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=OFF -DSTRANDOR_BENCH=OFF; then
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/asan
+else
+    echo "sanitizer build failed"; status=1; failed=$((failed + 1))
+fi
+
+if [ -x tests/fuzz/run ]; then
+    echo "== fuzzing the settings reader"
+    if tests/fuzz/run 20; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+fi
+
+if [ -x tests/e2e/run ]; then
+    echo "== end-to-end tests in a real window"
+    e2e_log=$(mktemp)
+    tests/e2e/run build/ci/strandor 2>&1 | tee "$e2e_log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    read -r p f s < <(sed -n 's/^e2e: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$e2e_log" | tail -n 1)
+    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
+    rm -f "$e2e_log"
+fi
+
+echo "all: $passed passed, $failed failed, $skipped skipped"
+exit $status
