@@ -1,9 +1,47 @@
-// PLACEHOLDER until the info screens land: straight back to the main menu.
 #include "game/state.h"
+#include "info/info.h"
+#include "platform/platform.h"
+#include "shell/menu_cursor.h"
 #include "shell/screens.h"
 
+namespace {
+constexpr i16 kFirstRow = 11;  // "About Strandor"
+constexpr i16 kLastRow = 15;   // "Quit to Main Menu"
+constexpr i16 kMainMenuInfoRow = 20;
+}  // namespace
+
 Screen info_menu() {
-    game.menu_row = 20;
-    game.menu_move = 0;
-    return Screen::MainMenu;
+    for (;;) {
+        clear_screen();
+        draw_info_screen();
+        move_menu_cursor(game.menu_row, game.menu_move);
+
+        bool redraw = false;
+        while (!redraw) {
+            game.key = poll_key();
+            game.key_code = second_character(game.key);
+            if (game.key_code == "H" && game.menu_row > kFirstRow) {
+                game.menu_move = -1;
+                move_menu_cursor(game.menu_row, game.menu_move);
+            }
+            if (game.key_code == "P" && game.menu_row < kLastRow) {
+                game.menu_move = 1;
+                move_menu_cursor(game.menu_row, game.menu_move);
+            }
+            if (game.key == "\r") {
+                switch (game.menu_row) {
+                case 11: show_about_page(); break;
+                case 12: show_keyboard_page(); break;
+                case 13: show_how_to_play_pages(); break;
+                case 14: show_config_help_pages(); break;
+                default:
+                    game.menu_move = 0;
+                    game.menu_row = kMainMenuInfoRow;
+                    return Screen::MainMenu;
+                }
+                game.menu_move = 0;
+                redraw = true;
+            }
+        }
+    }
 }

@@ -30,5 +30,11 @@ void backend_tone_scheduled(const Tone& tone);
 // fatal report can be shown and a key pressed.
 bool backend_has_screen();
 
+// The fatal report `text` has gone to standard error and, when there is a
+// screen, onto it. Returns whether the report should wait for a key (on the
+// screen, or on a terminal). The core's default says yes; the headless twin
+// records the text, takes a key only if one already waits, and says no.
+bool backend_fatal_report(const std::string& text);
+
 // Ends the process (headless: throws headless::ProgramEnd).
 [[noreturn]] void backend_exit(int status);

@@ -1,19 +1,61 @@
-// PLACEHOLDER until the setup menu lands: straight back to the main menu.
-#include "game/state.h"
-#include "shell/screens.h"
+#include "platform/platform.h"
+#include "setup/settings_file.h"
+#include "setup/setup.h"
+#include "shell/menu_cursor.h"
 
 Screen setup_menu() {
-    game.menu_row = 19;
     game.menu_move = 0;
-    return Screen::MainMenu;
+    draw_setup_screen();
+    show_setup_values();
+    return setup_key_loop();
 }
-Screen color_menu() {
-    game.menu_row = 16;
+
+namespace {
+
+// The menu that comes next starts with its cursor on `row`.
+Screen hand_over(Screen next, i16 row) {
     game.menu_move = 0;
-    return Screen::SetupMenu;
+    game.menu_row = row;
+    return next;
 }
-Screen track_menu() {
-    game.menu_row = 17;
-    game.menu_move = 0;
-    return Screen::SetupMenu;
+
+}  // namespace
+
+Screen setup_key_loop() {
+    const std::string enter = "\r";
+    for (;;) {
+        game.key = poll_key();
+        game.key_code = second_character(game.key);
+        const std::string& key = game.key;
+        const std::string& code = game.key_code;
+        const int row = game.menu_row;
+
+        if (code == "H" && row > 5) {
+            game.menu_move = -1;
+            move_menu_cursor(game.menu_row, game.menu_move);
+        } else if (code == "P" && row < 20) {
+            game.menu_move = 1;
+            move_menu_cursor(game.menu_row, game.menu_move);
+        } else if (key == enter && row >= 5 && row <= 8) {
+            flip_cycle_mode(row - 4);
+        } else if (row == 10 && (key == enter || code == "M" || code == "K")) {
+            adjust_rounds(key == enter ? 10 : code == "M" ? 1 : -1);
+        } else if (row == 9 && (key == enter || code == "M" || code == "K")) {
+            adjust_speed_delay(key == enter ? 1 : code == "M" ? 10 : -10);
+        } else if (key == enter && row >= 11 && row <= 15) {
+            toggle_switch(row);
+        } else if (key == enter && row == 19) {
+            game.menu_move = 0;
+            load_settings();
+            show_setup_values();
+        } else if (key == enter && row == 18) {
+            save_settings();
+        } else if (key == enter && row == 20) {
+            return hand_over(Screen::MainMenu, 19);
+        } else if (key == enter && row == 17) {
+            return hand_over(Screen::TrackMenu, 5);
+        } else if (key == enter && row == 16) {
+            return hand_over(Screen::ColorMenu, 9);
+        }
+    }
 }

@@ -1,10 +1,70 @@
-// PLACEHOLDER until the intro lands: the hand-over it must leave behind.
+#include "shell/intro.h"
+
 #include "platform/platform.h"
 #include "shell/shell.h"
+
+namespace {
+
+constexpr double kPauseHz = 30000;  // above hearing: a pause on the tone queue
+
+void pause_ticks(double ticks) { play_tone(kPauseHz, ticks); }
+
+int fade_step(int component, int i) {
+    return component - static_cast<int>(round_half_even(i * component / 63.0));
+}
+
+// 64 steps from the pass colour down to black. Done back to back it would be
+// over before the eye sees it, so it is spread over 16 refreshes.
+void fade_entry(int index, int red, int green, int blue) {
+    for (int i = 0; i <= 63; ++i) {
+        set_palette_entry(index, pack_color(fade_step(red, i), fade_step(green, i),
+                                            fade_step(blue, i)));
+        if (i % 4 == 3) wait_for_refresh();
+    }
+}
+
+}  // namespace
+
+void fade_intro_picture(int red, int green, int blue, std::string_view caption, int pass) {
+    const std::int32_t colour = pack_color(red, green, blue);
+    set_palette_entry(15, colour);
+    set_palette_entry(0, colour);
+
+    set_text_position(15, 40 - static_cast<int>(caption.size() / 2));
+    print_text(caption, LineEnd::Yes);
+
+    fade_entry(0, red, green, blue);
+    if (pass == 1) pause_ticks(20);
+    for (int n = 0; n < 4; ++n) pause_ticks(5);
+
+    fade_entry(15, red, green, blue);
+    clear_screen();
+    for (int n = 0; n < 5; ++n) pause_ticks(5);
+}
 
 void run_intro() {
     set_display_mode(DisplayMode::Graphics640);
     play_music("MF");
+    clear_screen();
+    set_text_color(15);
+    set_palette_entry(15, 0);
+    set_palette_entry(0, 0);
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        const int red = pass == 1 ? 63 : 0;
+        const int blue = pass == 1 ? 0 : 63;
+        // The flash: background and the still hidden picture share one colour.
+        set_palette_entry(15, pack_color(red, 0, blue));
+        set_palette_entry(0, pack_color(red, 0, blue));
+        if (pass == 1) {
+            draw_emblem();
+            fade_intro_picture(red, 0, blue, "  Quillmark Software Presents", pass);
+        } else {
+            draw_title_picture();
+            fade_intro_picture(red, 0, blue, "", pass);
+        }
+    }
+
     play_music("MB");
     set_display_mode(DisplayMode::Graphics320);
 }

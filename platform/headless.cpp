@@ -1,0 +1,124 @@
+// The headless twin: game time is its only clock, so every wait returns at
+// once and a whole match runs in milliseconds exactly as it would on screen.
+#include "platform/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/backend.h"
+
+namespace {
+
+constexpr GameTime kDefaultLimit = 3600 * kUnitsPerSecond;
+
+struct ScheduledKey {
+    GameTime at;
+    std::string key;
+};
+
+struct Twin {
+    std::vector<ScheduledKey> keys;  // by arrival time, ties in the order scheduled
+    GameTime limit = kDefaultLimit;
+    std::vector<headless::ToneRecord> tones;
+    std::vector<headless::PaletteWrite> palette_writes;
+    std::string fatal_text;
+    int presents = 0;
+    std::uint64_t shown_pixels = 0, shown_palette = 0, shown_mode = 0;
+    bool has_screen = false;
+};
+
+Twin twin;
+
+void deliver_keys() {
+    auto due = std::find_if(twin.keys.begin(), twin.keys.end(),
+                            [](const ScheduledKey& k) { return k.at > machine.now; });
+    for (auto it = twin.keys.begin(); it != due; ++it) ::push_key(std::move(it->key));
+    twin.keys.erase(twin.keys.begin(), due);
+}
+
+void present_if_due(GameTime from) {
+    const ScreenModel& s = machine.screen;
+    const bool changed = s.pixel_version != twin.shown_pixels || s.palette_version != twin.shown_palette ||
+                         s.mode_version != twin.shown_mode;
+    if (!changed || refresh_boundary_after(from) > machine.now) return;
+    ++twin.presents;
+    twin.shown_pixels = s.pixel_version;
+    twin.shown_palette = s.palette_version;
+    twin.shown_mode = s.mode_version;
+}
+
+// A test that ends mid-save must not leave a handle or a temporary file behind.
+void drop_open_file() {
+    SettingsFile& f = machine.file;
+    if (!f.handle) return;
+    std::fclose(f.handle);
+    if (f.writing) std::remove(f.temp_name.c_str());
+    f.handle = nullptr;
+}
+
+}  // namespace
+
+void backend_advance(GameTime target, WaitKind) {
+    const GameTime from = machine.now;
+    machine.now = std::max(from, target);
+    deliver_keys();
+    present_if_due(from);
+    retire_tones(machine.now);
+    if (machine.now > twin.limit) throw headless::TimeLimitReached{};
+}
+
+void backend_display_mode_changed() {
+    if (machine.screen.mode != DisplayMode::Text80) twin.has_screen = true;
+}
+
+void backend_palette_written(int index, Rgb6 color) {
+    twin.palette_writes.push_back({machine.now, index, color});
+}
+
+void backend_tone_scheduled(const Tone& tone) {
+    twin.tones.push_back({tone.frequency, tone.start, tone.sound_end, tone.end, tone.foreground});
+}
+
+bool backend_has_screen() { return twin.has_screen; }
+
+bool backend_fatal_report(const std::string& text) {
+    twin.fatal_text = text;
+    if (!machine.keys.empty()) poll_key();
+    return false;
+}
+
+void backend_exit(int status) { throw headless::ProgramEnd{status}; }
+
+namespace headless {
+
+void reset() {
+    drop_open_file();
+    machine = Machine{};
+    twin = Twin{};
+}
+
+void push_key(std::string key) { ::push_key(std::move(key)); }
+
+void push_text(std::string_view characters) {
+    for (char c : characters) ::push_key(std::string(1, c));
+}
+
+void schedule_key(GameTime at, std::string key) {
+    auto after = std::upper_bound(twin.keys.begin(), twin.keys.end(), at,
+                                  [](GameTime t, const ScheduledKey& k) { return t < k.at; });
+    twin.keys.insert(after, {at, std::move(key)});
+}
+
+void set_time_limit(GameTime limit) { twin.limit = limit; }
+
+void script_random(std::vector<double> values) {
+    machine.scripted_random.insert(machine.scripted_random.end(), values.begin(), values.end());
+}
+
+const std::vector<ToneRecord>& tone_log() { return twin.tones; }
+const std::vector<PaletteWrite>& palette_log() { return twin.palette_writes; }
+GameTime now() { return machine.now; }
+const std::string& fatal_text() { return twin.fatal_text; }
+int presents() { return twin.presents; }
+
+}  // namespace headless

@@ -1,0 +1,79 @@
+// Game time held in step with the monotonic clock: the game is never more
+// than about a millisecond ahead, catches up when behind, and forgets a lag
+// it could only replay as a burst.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/sdl_internal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::nanoseconds;
+
+constexpr auto kAllowedLead = std::chrono::milliseconds(1);
+constexpr auto kLongestSleep = std::chrono::milliseconds(1);
+constexpr auto kPumpEvery = std::chrono::milliseconds(1);
+constexpr auto kDroppedLag = std::chrono::milliseconds(100);
+
+struct Pace {
+    bool anchored = false;
+    Clock::time_point real_anchor;
+    GameTime game_anchor = 0;
+    Clock::time_point last_pump;
+};
+
+Pace pace;
+
+// Split so that hours of game time cannot overflow the nanoseconds.
+nanoseconds units_to_ns(GameTime units) {
+    const GameTime seconds = units / kUnitsPerSecond, rest = units % kUnitsPerSecond;
+    return nanoseconds(seconds * 1'000'000'000 + rest * 1'000'000'000 / kUnitsPerSecond);
+}
+
+GameTime ns_to_units(nanoseconds ns) {
+    const std::int64_t count = ns.count();
+    const std::int64_t seconds = count / 1'000'000'000, rest = count % 1'000'000'000;
+    return seconds * kUnitsPerSecond + rest * kUnitsPerSecond / 1'000'000'000;
+}
+
+Clock::time_point real_time_of(GameTime t) { return pace.real_anchor + units_to_ns(t - pace.game_anchor); }
+
+GameTime game_time_at(Clock::time_point real) {
+    return pace.game_anchor + ns_to_units(std::chrono::duration_cast<nanoseconds>(real - pace.real_anchor));
+}
+
+void anchor(Clock::time_point real, GameTime game) {
+    pace.anchored = true;
+    pace.real_anchor = real;
+    pace.game_anchor = game;
+}
+
+void pump_if_due(Clock::time_point real) {
+    if (real - pace.last_pump < kPumpEvery) return;
+    pace.last_pump = real;
+    sdl_pump_events();
+}
+
+}  // namespace
+
+void backend_advance(GameTime target, WaitKind kind) {
+    target = std::max(target, machine.now);
+    if (kind == WaitKind::Tone) sdl_latch_frame();
+    Clock::time_point real = Clock::now();
+    if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLag) anchor(real, machine.now);
+
+    const Clock::time_point wake = real_time_of(target);
+    for (;;) {
+        pump_if_due(real);
+        sdl_present_if_due(std::clamp(game_time_at(real), machine.now, target));
+        if (wake - real <= kAllowedLead) break;
+        std::this_thread::sleep_for(std::min<Clock::duration>(wake - real, kLongestSleep));
+        real = Clock::now();
+    }
+    machine.now = target;
+    sdl_present_if_due(target);
+    retire_tones(machine.now);
+}

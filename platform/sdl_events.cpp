@@ -1,0 +1,100 @@
+// Window events to keys: typed characters as the layout gives them, named
+// and extended keys as the PC keyboard reports them.
+#include <string>
+
+#include "platform/sdl_internal.h"
+
+namespace {
+
+std::string extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+
+int extended_code(SDL_Keycode key, Uint16 modifiers) {
+    switch (key) {
+    case SDLK_UP: return 72;
+    case SDLK_DOWN: return 80;
+    case SDLK_LEFT: return 75;
+    case SDLK_RIGHT: return 77;
+    case SDLK_HOME: return 71;
+    case SDLK_END: return 79;
+    case SDLK_PAGEUP: return 73;
+    case SDLK_PAGEDOWN: return 81;
+    case SDLK_INSERT: return 82;
+    case SDLK_DELETE: return 83;
+    case SDLK_F11: return 133;
+    case SDLK_F12: return 134;
+    default: break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F10) return 59 + static_cast<int>(key - SDLK_F1);
+    // With Num Lock off the keypad is a second set of cursor keys; with it
+    // on, its digits arrive as text.
+    if (!(modifiers & KMOD_NUM)) {
+        switch (key) {
+        case SDLK_KP_8: return 72;
+        case SDLK_KP_2: return 80;
+        case SDLK_KP_4: return 75;
+        case SDLK_KP_6: return 77;
+        case SDLK_KP_7: return 71;
+        case SDLK_KP_1: return 79;
+        case SDLK_KP_9: return 73;
+        case SDLK_KP_3: return 81;
+        case SDLK_KP_0: return 82;
+        case SDLK_KP_PERIOD: return 83;
+        default: break;
+        }
+    }
+    return 0;
+}
+
+// Auto-repeat arrives as more key-down events, so a held key fills the
+// type-ahead as it did on the original keyboard.
+void key_down(const SDL_KeyboardEvent& event) {
+    const SDL_Keycode key = event.keysym.sym;
+    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (enter && (event.keysym.mod & KMOD_ALT)) {
+        if (!event.repeat) sdl_toggle_fullscreen();
+        return;
+    }
+    if (enter) return push_key("\r");
+    if (key == SDLK_ESCAPE) return push_key("\x1b");
+    if (key == SDLK_BACKSPACE) return push_key("\b");
+    if (key == SDLK_TAB) return push_key("\t");
+    if (const int code = extended_code(key, event.keysym.mod)) push_key(extended(code));
+}
+
+void text_typed(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 32 && byte <= 126) push_key(std::string(1, *c));
+    }
+}
+
+}  // namespace
+
+void sdl_pump_events() {
+    if (!sdl_has_window()) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            sdl_shut_down(0);
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) sdl_shut_down(0);
+            sdl_window_event(event.window);
+            break;
+        case SDL_KEYDOWN:
+            key_down(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            text_typed(event.text.text);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            sdl_render_reset(false);
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            sdl_render_reset(true);
+            break;
+        default:
+            break;
+        }
+    }
+}

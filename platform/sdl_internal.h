@@ -1,0 +1,34 @@
+// What the SDL window backend's files share. Nothing outside platform/sdl_*
+// includes this.
+#pragma once
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include "platform/machine.h"
+
+// sdl_video.cpp
+bool sdl_has_window();
+// Opens the window on a real display, or ends the program with status 1.
+void sdl_open_window();
+void sdl_mode_changed();
+// Presents once when a refresh boundary has passed since the last present
+// and there is something new to show (a latched frame first).
+void sdl_present_if_due(GameTime reached);
+// Keeps the state the game holds across a tone wait from being skipped.
+void sdl_latch_frame();
+void sdl_window_event(const SDL_WindowEvent& event);
+void sdl_render_reset(bool device_lost);
+void sdl_toggle_fullscreen();
+void sdl_close_window();
+
+// sdl_audio.cpp
+void sdl_open_audio();
+void sdl_queue_tone(const Tone& tone);
+void sdl_close_audio();
+
+// sdl_events.cpp
+void sdl_pump_events();
+
+// sdl_backend.cpp
+[[noreturn]] void sdl_shut_down(int status);

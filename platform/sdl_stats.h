@@ -1,0 +1,18 @@
+// Counters of the window backend, read by the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SdlStats {
+    std::uint64_t presents = 0;
+    std::uint64_t present_ns = 0;               // total time spent presenting
+    std::vector<std::uint32_t> present_samples; // ns per present, the first kKeptSamples
+    std::string video_driver, renderer;
+    bool vsync = false;
+    int audio_rate = 0;                         // 0: no audio device, the game plays silently
+    static constexpr std::size_t kKeptSamples = 1 << 16;
+};
+
+extern SdlStats sdl_stats;

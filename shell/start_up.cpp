@@ -1,0 +1,20 @@
+#include "game/state.h"
+#include "platform/platform.h"
+#include "setup/settings_file.h"
+#include "shell/screens.h"
+#include "shell/shell.h"
+
+void start_up() {
+    seed_random(seconds_since_midnight());
+    // Before any mode switch: a missing or broken file stops the program
+    // while nothing has been shown yet.
+    load_settings();
+    run_intro();
+    set_up_palette();
+    // Keys hammered during the intro must not drive the first menu.
+    flush_keys();
+    game.key.clear();
+    game.menu_row = 18;
+    game.menu_move = 0;
+    run_screens(Screen::MainMenu);
+}

@@ -1,0 +1,294 @@
+"""Drives the real game in a real X window: an Xvfb display, keys by xdotool,
+captures by ImageMagick's import, audio through SDL's disk driver."""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+class Skip(Exception):
+    pass
+
+
+def rgb8(r, g, b):
+    """A 6-bit palette colour as the window shows it."""
+    return tuple((v << 2) | (v >> 4) for v in (r, g, b))
+
+
+# The palette plan of the menus, as the window must show it.
+MENU_TEXT = rgb8(30, 0, 50)      # 15
+CURSOR = rgb8(60, 0, 40)         # 16
+VALUE = rgb8(63, 0, 0)           # 18
+NAME_GREEN = rgb8(0, 63, 0)      # 19
+LABEL_GREY = rgb8(17, 17, 17)    # 20
+BLACK = (0, 0, 0)
+
+
+def blue_ramp(i):                # entries 30..45
+    return rgb8(0, 0, 4 * (i - 30))
+
+
+def yellow_ramp(i):              # entries 200..215
+    return rgb8(4 * (i - 200), 4 * (i - 200), 0)
+
+
+def close(a, b, tolerance=48):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class Frame:
+    """A capture scaled back to the game's own pixels by sampling the centre
+    of each game pixel inside the letterboxed 4:3 picture."""
+
+    def __init__(self, width, height, data, game_w=320, game_h=200):
+        if width * 3 > height * 4:
+            out_h = height
+            out_w = height * 4 // 3
+        else:
+            out_w = width
+            out_h = width * 3 // 4
+        left = (width - out_w) // 2
+        top = (height - out_h) // 2
+        self.w, self.h = game_w, game_h
+        self.pixels = []
+        for y in range(game_h):
+            sy = top + int((y + 0.5) * out_h / game_h)
+            row = []
+            for x in range(game_w):
+                sx = left + int((x + 0.5) * out_w / game_w)
+                i = 3 * (sy * width + sx)
+                row.append(tuple(data[i:i + 3]))
+            self.pixels.append(row)
+
+    def at(self, x, y):
+        return self.pixels[y][x]
+
+    def is_color(self, x, y, color, tolerance=48):
+        return close(self.at(x, y), color, tolerance)
+
+    def save_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (self.w, self.h))
+            for row in self.pixels:
+                for p in row:
+                    f.write(bytes(p))
+
+
+class Font:
+    def __init__(self, glyph_tool):
+        out = subprocess.run([glyph_tool], check=True, capture_output=True, text=True).stdout
+        self.rows = {}
+        for line in out.splitlines():
+            parts = line.split()
+            self.rows[int(parts[0])] = [int(v, 16) for v in parts[1:]]
+
+    def text_matches(self, frame, row, column, text, color, tolerance=60):
+        """True when the cells from (row, column) show `text` in `color` on
+        black: at least 90 % of each cell's pixels as the glyph says."""
+        for k, ch in enumerate(text.encode("cp437")):
+            x0 = (column - 1 + k) * 8
+            y0 = (row - 1) * 8
+            good = 0
+            for r in range(8):
+                bits = self.rows[ch][r]
+                for c in range(8):
+                    want = color if bits & (0x80 >> c) else BLACK
+                    good += frame.is_color(x0 + c, y0 + r, want, tolerance)
+            if good < 58:
+                return False
+        return True
+
+
+class Game:
+    """One run of the game on its own Xvfb display, in its own folder."""
+
+    def __init__(self, binary, settings=None, display=True, env=None, folder=None):
+        self.binary = binary
+        self.folder = folder or tempfile.mkdtemp(prefix="strandor-e2e-")
+        self.settings_path = os.path.join(self.folder, "STRANDOR.CFG")
+        if settings is not None:
+            with open(self.settings_path, "wb") as f:
+                f.write(settings)
+        self.audio_path = os.path.join(self.folder, "audio.raw")
+        self.xvfb = None
+        self.proc = None
+        self.window = None
+        self.env = dict(os.environ)
+        for k in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            self.env.pop(k, None)
+        self.env["SDL_AUDIODRIVER"] = "disk"
+        self.env["SDL_DISKAUDIOFILE"] = self.audio_path
+        if env:
+            self.env.update(env)
+        if display:
+            self._start_xvfb()
+
+    def _start_xvfb(self):
+        if not shutil.which("Xvfb"):
+            raise Skip("Xvfb is not installed")
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            self.close()
+            raise Skip("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def start(self):
+        self.proc = subprocess.Popen([self.binary], cwd=self.folder, env=self.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        return self
+
+    def wait_window(self, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise AssertionError("the game ended before its window showed: "
+                                     + self.stderr_text())
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Strandor$"],
+                               env=self.env, capture_output=True, text=True)
+            ids = r.stdout.split()
+            if ids:
+                self.window = ids[0]
+                subprocess.run(["xdotool", "windowfocus", "--sync", self.window],
+                               env=self.env, capture_output=True, timeout=10)
+                return self.window
+            time.sleep(0.1)
+        raise AssertionError("no game window within %d s" % timeout)
+
+    def keys(self, *names, delay=0.08):
+        """xdotool key names: Down, Return, Escape, q, plus, backslash ..."""
+        for name in names:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=self.env,
+                           check=True, capture_output=True, timeout=10)
+            time.sleep(delay)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env,
+                       check=True, capture_output=True, timeout=20)
+
+    def capture(self, game_w=320, game_h=200):
+        r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
+                           env=self.env, capture_output=True, timeout=20)
+        if r.returncode != 0:
+            raise AssertionError("import failed: " + r.stderr.decode(errors="replace"))
+        data = r.stdout
+        # P6 header: magic, width, height, maxval, each followed by blanks.
+        fields = []
+        i = 0
+        while len(fields) < 4:
+            while data[i:i + 1].isspace():
+                i += 1
+            j = i
+            while not data[j:j + 1].isspace():
+                j += 1
+            fields.append(data[i:j])
+            i = j
+        i += 1
+        width, height = int(fields[1]), int(fields[2])
+        return Frame(width, height, data[i:], game_w, game_h)
+
+    def wait_for(self, predicate, timeout=15, what="the expected screen", game_w=320, game_h=200):
+        deadline = time.time() + timeout
+        frame = None
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise AssertionError("the game ended while waiting for %s: %s"
+                                     % (what, self.stderr_text()))
+            frame = self.capture(game_w, game_h)
+            if predicate(frame):
+                return frame
+            time.sleep(0.1)
+        if frame is not None:
+            frame.save_ppm(os.path.join(self.folder, "last-capture.ppm"))
+        raise AssertionError("timed out waiting for %s (last capture in %s)"
+                             % (what, self.folder))
+
+    def close_window(self, tool):
+        subprocess.run([tool, self.window], env=self.env, check=True, timeout=10)
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the game did not end within %d s" % timeout)
+
+    def stderr_text(self):
+        if self.proc is None or self.proc.poll() is None:
+            return ""
+        if not hasattr(self, "_stderr"):
+            self._stderr = self.proc.stderr.read().decode(errors="replace")
+        return self._stderr
+
+    def audio(self):
+        """The samples the game played, as floats (mono, 48000 Hz)."""
+        with open(self.audio_path, "rb") as f:
+            raw = f.read()
+        return struct.unpack("<%df" % (len(raw) // 4), raw[: len(raw) // 4 * 4])
+
+    def close(self):
+        for p in (self.proc, self.xvfb):
+            if p is not None and p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        for p in (self.proc,):
+            if p is not None:
+                for s in (p.stdout, p.stderr):
+                    if s:
+                        s.close()
+
+
+def settings_file(modes=(1, 2, 2, 0), speed=100, rounds=5, sound=1, walls=0, self_hit=1,
+                  marker=1, grid=1, colors=None, tracks=(1,) * 12):
+    colors = colors or [(63, 20, 20), (20, 63, 20), (20, 40, 63), (63, 63, 20),
+                        (10, 10, 25), (40, 40, 50), (50, 30, 10), (63, 63, 63)]
+    lines = [list(modes), [speed, rounds, sound, walls, self_hit, marker, grid]]
+    lines += [list(c) for c in colors]
+    lines += [list(tracks[:6]), list(tracks[6:])]
+    return b"".join(",".join(str(v) for v in line).encode() + b"\r\n" for line in lines)
+
+
+def segments(samples, rate=48000, window=0.005, threshold=0.02):
+    """Runs of sound: (start s, length s, frequency Hz) by RMS over short
+    windows and zero crossings inside each run."""
+    n = int(rate * window)
+    loud = []
+    for i in range(0, len(samples) - n, n):
+        chunk = samples[i:i + n]
+        rms = (sum(v * v for v in chunk) / n) ** 0.5
+        loud.append(rms > threshold)
+    runs = []
+    start = None
+    for k, on in enumerate(loud + [False]):
+        if on and start is None:
+            start = k
+        elif not on and start is not None:
+            a, b = start * n, k * n
+            crossings = sum(1 for i in range(a + 1, b) if (samples[i - 1] < 0) != (samples[i] < 0))
+            length = (b - a) / rate
+            runs.append((a / rate, length, crossings / 2 / length if length else 0))
+            start = None
+    return runs

@@ -1,0 +1,260 @@
+"""What a person checks when they play: each scenario starts the real game
+in its own window and folder and fails loudly when the screen, the sound,
+the settings file or the exit status is not what it must be."""
+
+import os
+import time
+
+from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game,
+                     blue_ramp, rgb8, segments, settings_file, yellow_ramp)
+
+SCENARIOS = []
+
+
+def scenario(fn):
+    SCENARIOS.append(fn)
+    return fn
+
+
+def main_menu_shown(font):
+    def shown(frame):
+        return (frame.is_color(10, 3, blue_ramp(44))
+                and font.text_matches(frame, 18, 7, "Start Game", MENU_TEXT))
+    return shown
+
+
+def cursor_row(font, frame, rows):
+    on = [r for r in rows if font.text_matches(frame, r, 6, ">", CURSOR)]
+    return on[0] if len(on) == 1 else None
+
+
+def start_to_menu(ctx, settings=None, **kw):
+    game = ctx.game(settings if settings is not None else settings_file(), **kw).start()
+    game.wait_window()
+    frame = game.wait_for(main_menu_shown(ctx.font), timeout=25, what="the main menu")
+    return game, frame
+
+
+@scenario
+def start_up_shows_the_main_menu(ctx):
+    game, frame = start_to_menu(ctx)
+    font = ctx.font
+    assert frame.is_color(10, 14, blue_ramp(42)), "second blue band"
+    assert frame.is_color(10, 87, blue_ramp(30)), "the last band is black"
+    r, g, b = frame.at(2, 150)
+    assert abs(r - g) < 12 and abs(g - b) < 12 and r > 8, "grey stripes outside the inner view"
+    assert frame.is_color(250, 125, BLACK), "the black box"
+    for row, text in ((18, "Start Game"), (19, "Change Setup"), (20, "Info Screen"),
+                      (21, "Quit to DOS")):
+        assert font.text_matches(frame, row, 7, text, MENU_TEXT), text
+    assert font.text_matches(frame, 1, 11, "Quillmark Presents", blue_ramp(45))
+    assert font.text_matches(frame, 12, 34, "ver 1.0", LABEL_GREY)
+    assert cursor_row(font, frame, range(18, 22)) == 18
+    # The logo's speed lines glow in blue and keep changing.
+    levels = set()
+    for _ in range(6):
+        r, g, b = game.capture().at(5, 42)
+        assert r < 16 and g < 16, "speed line is pure blue"
+        levels.add(b // 8)
+        time.sleep(0.15)
+    assert len(levels) > 1, "the glow pulses"
+    ctx.screenshot(game, "main-menu")
+
+
+@scenario
+def arrows_move_the_cursor_within_its_limits(ctx):
+    game, frame = start_to_menu(ctx)
+    font = ctx.font
+    game.keys("Up")
+    game.keys("H", "P")        # plain letters move nothing
+    game.keys("Down", "Down")
+    frame = game.wait_for(lambda f: cursor_row(font, f, range(18, 22)) == 20,
+                          what="the cursor on Info Screen")
+    game.keys("Down", "Down", "Down")
+    game.wait_for(lambda f: cursor_row(font, f, range(18, 22)) == 21,
+                  what="the cursor stopping on Quit to DOS")
+
+
+def setup_shown(font):
+    return lambda f: (f.is_color(0, 0, yellow_ramp(215))
+                      and font.text_matches(f, 5, 7, "Cycle 1 is :", MENU_TEXT))
+
+
+@scenario
+def setup_change_save_and_load(ctx):
+    original = settings_file(speed=100, rounds=5)
+    game, _ = start_to_menu(ctx, original)
+    font = ctx.font
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(font), what="the setup menu")
+    game.keys("Down", "Down", "Down", "Down", "Right")     # speed delay 100 -> 110
+    game.wait_for(lambda f: font.text_matches(f, 9, 20, " 110    ", VALUE),
+                  what="the speed delay 110")
+    game.keys(*["Down"] * 9, "Return")                      # Save Config
+    expected = settings_file(speed=110, rounds=5)
+    deadline = time.time() + 5
+    while time.time() < deadline and open(game.settings_path, "rb").read() != expected:
+        time.sleep(0.1)
+    assert open(game.settings_path, "rb").read() == expected, "saved file bytes"
+    assert not [n for n in os.listdir(game.folder) if n.startswith("STRANDOR.CFG.")], \
+        "no temporary file left beside the settings"
+    # Another program changes the file; Load Config shows its values.
+    with open(game.settings_path, "wb") as f:
+        f.write(settings_file(speed=250, rounds=7))
+    game.keys("Down", "Return")                             # Load Config
+    game.wait_for(lambda f: font.text_matches(f, 9, 20, " 250    ", VALUE)
+                  and font.text_matches(f, 10, 15, " 7 ", VALUE),
+                  what="the loaded values")
+    game.keys("Down", "Return")                             # Quit Main Menu
+    game.wait_for(lambda f: main_menu_shown(font)(f) and cursor_row(font, f, range(18, 22)) == 19,
+                  what="the main menu on Change Setup")
+
+
+MATCH = dict(modes=(1, 1, 0, 0), speed=1000, rounds=2, sound=1, walls=0, self_hit=1,
+             marker=1, grid=0, tracks=(1,) + (0,) * 11)
+
+
+def countdown_digit_showing(frame):
+    # The digits stand in the border colour at row 12, column 18.
+    border = rgb8(40, 40, 50)
+    return any(frame.is_color(136 + x, 88 + y, border, 40) for x in range(8) for y in range(8))
+
+
+def play_round_cycle_one_turns_back(game):
+    """Waits for the countdown to end, then cycle 1 turns back into its own
+    trail: with self-hit on it explodes and cycle 2 scores."""
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10,
+                  what="the end of the countdown")
+    game.keys("q", "q", delay=0.01)
+    time.sleep(2.0)          # the explosion and its fading trail
+    game.keys("space")       # the key the end of a round waits for
+
+
+def standings_shown(font, final):
+    if final:
+        return lambda f: font.text_matches(f, 2, 14, "Final Standings", rgb8(0, 0, 0), 255) \
+            and font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY)
+    return lambda f: font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY) \
+        and f.is_color(0, 100, BLACK) and f.is_color(30, 100, rgb8(63, 60, 0), 60)
+
+
+@scenario
+def two_player_match_to_a_known_end(ctx):
+    game, _ = start_to_menu(ctx, settings_file(**MATCH))
+    font = ctx.font
+    game.keys("Return")
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 1", rgb8(63, 20, 20)),
+                  what="the name prompt of cycle 1")
+    game.type("Ann")
+    game.keys("Return")
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 2", rgb8(20, 63, 20)),
+                  what="the name prompt of cycle 2")
+    game.type("Bob")
+    game.keys("Return")
+    play_round_cycle_one_turns_back(game)
+    frame = game.wait_for(standings_shown(font, False), what="the round standings")
+    assert font.text_matches(frame, 8, 14, "Ann", rgb8(63, 20, 20))
+    assert font.text_matches(frame, 11, 14, "Bob", rgb8(20, 63, 20))
+    assert font.text_matches(frame, 9, 25, " 0 ", MENU_TEXT), "cycle 1 has no point"
+    assert font.text_matches(frame, 12, 25, " 1 ", MENU_TEXT), "cycle 2 has one point"
+    game.keys("space")
+    play_round_cycle_one_turns_back(game)
+    frame = game.wait_for(lambda f: font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY)
+                          and f.is_color(100, 60, BLACK), what="the final standings")
+    assert font.text_matches(frame, 9, 25, " 0 ", MENU_TEXT)
+    assert font.text_matches(frame, 12, 25, " 2 ", MENU_TEXT), "cycle 2 won both rounds"
+    game.keys("space")
+    game.wait_for(lambda f: main_menu_shown(font)(f) and cursor_row(font, f, range(18, 22)) == 18,
+                  what="the main menu on Start Game")
+    # The countdown: three 440 Hz notes about a second apart, then 880 Hz.
+    notes = [s for s in segments(game.audio()) if s[1] > 0.2]
+    assert len(notes) >= 4, "countdown notes heard: %r" % (notes,)
+    first = notes[:4]
+    for start, length, freq in first[:3]:
+        assert abs(freq - 440) < 20, "440 Hz note: %r" % (first,)
+        assert 0.38 < length < 0.5, "note sounds 7/8 of half a second: %r" % (first,)
+    assert abs(first[3][2] - 880) < 30 and 0.8 < first[3][1] < 0.95, "880 Hz note: %r" % (first,)
+    gaps = [b[0] - a[0] for a, b in zip(first, first[1:])]
+    assert all(0.85 < g < 1.1 for g in gaps), "notes about a second apart: %r" % (gaps,)
+
+
+@scenario
+def esc_at_the_round_standings_ends_the_match(ctx):
+    game, _ = start_to_menu(ctx, settings_file(**dict(MATCH, rounds=3)))
+    font = ctx.font
+    game.keys("Return")
+    for n in (1, 2):
+        game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle %d" % n,
+                                                  [rgb8(63, 20, 20), rgb8(20, 63, 20)][n - 1]),
+                      what="name prompt %d" % n)
+        game.keys("Return")
+    play_round_cycle_one_turns_back(game)
+    game.wait_for(standings_shown(font, False), what="the round standings")
+    ctx.screenshot(game, "standings")
+    game.keys("Escape")
+    game.wait_for(lambda f: main_menu_shown(font)(f) and cursor_row(font, f, range(18, 22)) == 18,
+                  what="the main menu straight after Esc")
+
+
+@scenario
+def a_round_in_play(ctx):
+    settings = settings_file(modes=(2, 2, 2, 2), speed=100, rounds=1, walls=0,
+                             tracks=(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0))
+    game, _ = start_to_menu(ctx, settings)
+    game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
+    time.sleep(1.2)
+    frame = game.capture()
+    trails = sum(1 for y in range(1, 152) for x in range(1, 312)
+                 if any(frame.is_color(x, y, c, 30)
+                        for c in (rgb8(63, 20, 20), rgb8(20, 63, 20), rgb8(20, 40, 63),
+                                  rgb8(63, 63, 20))))
+    assert trails > 100, "four computer cycles have drawn their trails (%d pixels)" % trails
+    ctx.screenshot(game, "round")
+
+
+@scenario
+def quit_to_dos_leaves_cleanly(ctx):
+    original = settings_file()
+    game, _ = start_to_menu(ctx, original)
+    game.keys("Down", "Down", "Down", "Return")
+    assert game.wait_exit() == 0, "exit status of Quit to DOS"
+    assert open(game.settings_path, "rb").read() == original, "settings untouched"
+
+
+@scenario
+def closing_the_window_ends_the_game(ctx):
+    original = settings_file()
+    game, _ = start_to_menu(ctx, original)
+    game.keys("Down", "Return")         # from any screen: here the setup menu
+    game.wait_for(setup_shown(ctx.font), what="the setup menu")
+    game.keys("Down", "Down", "Down", "Down", "Right")  # a change that is not saved
+    game.close_window(ctx.close_tool)
+    assert game.wait_exit() == 0, "exit status after closing the window"
+    assert open(game.settings_path, "rb").read() == original, "nothing saved"
+
+
+@scenario
+def missing_or_damaged_settings_stop_with_the_report(ctx):
+    game = ctx.game(None).start()
+    status = game.wait_exit()
+    err = game.stderr_text()
+    assert status != 0, "a missing file gives a non-zero status"
+    assert "File not found" in err and "Hit any key to return to system" in err, err
+    damaged = settings_file().replace(b"1,2,2,0", b"1,2,x,0")
+    game = ctx.game(damaged).start()
+    status = game.wait_exit()
+    err = game.stderr_text()
+    assert status != 0
+    assert "x" in err and "line 1" in err and "Hit any key" in err, err
+
+
+@scenario
+def no_display_gives_one_clear_line(ctx):
+    game = ctx.game(settings_file(), display=False).start()
+    status = game.wait_exit(timeout=20)
+    err = game.stderr_text().strip().splitlines()
+    assert status != 0, "no display gives a non-zero status"
+    assert len(err) == 1 and "display" in err[0].lower(), err

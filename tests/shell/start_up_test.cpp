@@ -1,0 +1,50 @@
+#include <string>
+
+#include "game/state.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "shell/shell.h"
+#include "temp_folder.h"
+
+namespace {
+
+const std::string kFile =
+    "1,2,2,0\r\n100,5,1,0,1,1,1\r\n63,20,0\r\n0,63,20\r\n20,30,63\r\n63,63,0\r\n"
+    "0,0,12\r\n40,40,40\r\n0,40,63\r\n63,63,63\r\n1,1,1,1,1,1\r\n1,1,1,1,1,1\r\n";
+
+}  // namespace
+
+using StartUpTest = TempFolderTest;
+
+TEST_F(StartUpTest, MissingSettingsStopBeforeAnythingIsShown) {
+    try {
+        start_up();
+    } catch (const headless::ProgramEnd& end) {
+        EXPECT_NE(end.status, 0);
+    }
+    EXPECT_NE(headless::fatal_text().find("File not found"), std::string::npos);
+    EXPECT_EQ(machine.screen.mode, DisplayMode::Text80);
+    EXPECT_TRUE(headless::palette_log().empty());
+    EXPECT_TRUE(headless::tone_log().empty());
+}
+
+TEST_F(StartUpTest, ReachesTheMainMenuOnStartGameWithTypedKeysDiscarded) {
+    write_file(kFile);
+    // Keys hammered before the menu appears.
+    const std::string down("\0P", 2);
+    for (int i = 0; i < 10; ++i) headless::push_key(down);
+    headless::push_key("\r");
+    headless::set_time_limit(120 * kUnitsPerSecond);
+
+    EXPECT_THROW(start_up(), headless::TimeLimitReached);
+
+    EXPECT_EQ(game.settings.cycle_mode[3], 2);
+    EXPECT_EQ(game.settings.speed_delay, 100);
+    EXPECT_EQ(machine.screen.mode, DisplayMode::Graphics320);
+    EXPECT_EQ(headless::screen_text(18, 7, 10), "Start Game");
+    EXPECT_EQ(headless::screen_text(18, 6, 1), ">");
+    for (int row = 19; row <= 21; ++row) EXPECT_EQ(headless::screen_text(row, 6, 1), " ") << row;
+    EXPECT_EQ(game.menu_row, 18);
+    EXPECT_EQ(headless::palette(15), (Rgb6{30, 0, 50})) << "the palette plan is set";
+    EXPECT_EQ(headless::palette(1), (Rgb6{63, 20, 0})) << "slot colours from the file";
+}
