@@ -27,7 +27,7 @@ bool retry_needed(int c, i16 tries_left) {
     const int p = get_pixel(game.cycle_x[c] + game.cycle_dx[c], game.cycle_y[c] + game.cycle_dy[c]);
     i16 retry = 0;
     for (int k = 1; k <= 4; ++k)
-        if (p == k && game.cycle_state[k] > 0) retry = 1;
+        if (p == k && tries_left > 0 && game.cycle_state[k] > 0) retry = 1;
     if (p == 7 && tries_left > 0) retry = 1;
     if (p == c && game.settings.self_hit_on == 0) retry = 0;
     return retry == 1;

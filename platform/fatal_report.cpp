@@ -63,8 +63,10 @@ void fatal_report(std::string_view error, std::source_location where) {
                               base_name(where.file_name()) + ", line " + std::to_string(where.line()) + ")";
     const std::string prompt = "Hit any key to return to system";
     const std::string text = std::string(error) + "\n" + place + "\n" + prompt;
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+    if (machine.fatal_report_to_stderr) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
 
     const bool screen = backend_has_screen();
     if (screen) show_on_screen(std::string(error), place, prompt);

@@ -18,7 +18,7 @@ void flood_fill(double x, double y, int paint, std::optional<int> border) {
     auto at = [&](int px, int py) -> std::uint8_t& {
         return s.pixels[static_cast<std::size_t>(py) * s.width + static_cast<std::size_t>(px)];
     };
-    std::vector<bool> done(static_cast<std::size_t>(view_w) * static_cast<std::size_t>(bottom - top + 1));
+    std::vector<std::uint8_t> done(static_cast<std::size_t>(view_w) * static_cast<std::size_t>(bottom - top + 1));
     auto is_done = [&](int px, int py) {
         return done[static_cast<std::size_t>(py - top) * view_w + static_cast<std::size_t>(px - left)];
     };
@@ -38,7 +38,7 @@ void flood_fill(double x, double y, int paint, std::optional<int> border) {
         while (r < right && open(r + 1, p.y)) ++r;
         for (int px = l; px <= r; ++px) {
             at(px, p.y) = fill;
-            done[static_cast<std::size_t>(p.y - top) * view_w + static_cast<std::size_t>(px - left)] = true;
+            done[static_cast<std::size_t>(p.y - top) * view_w + static_cast<std::size_t>(px - left)] = 1;
         }
         changed = true;
         for (int ny : {p.y - 1, p.y + 1}) {

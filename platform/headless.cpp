@@ -119,6 +119,7 @@ const std::vector<ToneRecord>& tone_log() { return twin.tones; }
 const std::vector<PaletteWrite>& palette_log() { return twin.palette_writes; }
 GameTime now() { return machine.now; }
 const std::string& fatal_text() { return twin.fatal_text; }
+void quiet_fatal_reports(bool quiet) { machine.fatal_report_to_stderr = !quiet; }
 int presents() { return twin.presents; }
 
 }  // namespace headless

@@ -52,6 +52,9 @@ int text_color_at(int row, int column);
 bool write_png(const std::string& path);
 // The last fatal report as shown ("" if none).
 const std::string& fatal_text();
+// Keeps fatal reports off standard error; fatal_text still has them. For runs
+// that provoke thousands of reports, such as fuzzing. reset() turns it off.
+void quiet_fatal_reports(bool quiet = true);
 int presents();                          // how many frames would have been shown
 
 }  // namespace headless

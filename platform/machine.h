@@ -82,6 +82,7 @@ struct Machine {
     std::uint64_t random_state = 0x853c49e6748fea9bULL;
     std::deque<double> scripted_random;  // tests: next_random returns these first
     SettingsFile file;
+    bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
 };
 
 extern Machine machine;

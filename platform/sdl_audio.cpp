@@ -1,12 +1,8 @@
 // The speaker: the synth rendered on the audio thread at game time plus a
 // small fixed latency. Without a device the tone queue still keeps time.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/sdl_internal.h"
 #include "platform/sdl_stats.h"
@@ -43,26 +39,6 @@ void SDLCALL fill_buffer(void*, Uint8* stream, int length) {
                  static_cast<std::size_t>(length) / sizeof(float));
 }
 
-// The sound libraries report their probing on standard error; a machine
-// without sound should just play silently.
-int silence_stderr() {
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, STDERR_FILENO);
-        close(null);
-    }
-    return saved;
-}
-
-void restore_stderr(int saved) {
-    if (saved < 0) return;
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-}
-
 bool open_device() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
@@ -91,9 +67,11 @@ bool open_device() {
 void sdl_open_audio() {
     if (audio.tried) return;
     audio.tried = true;
-    const int saved = silence_stderr();
+    // The sound libraries report their probing on standard error; a machine
+    // without sound should just play silently.
+    const int saved = sdl_silence_stderr();
     open_device();
-    restore_stderr(saved);
+    sdl_restore_stderr(saved);
 }
 
 void sdl_queue_tone(const Tone& tone) {

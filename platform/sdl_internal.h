@@ -30,5 +30,9 @@ void sdl_close_audio();
 // sdl_events.cpp
 void sdl_pump_events();
 
+// sdl_quiet.cpp: keeps libraries' probing chatter off standard error.
+int sdl_silence_stderr();           // returns what to restore
+void sdl_restore_stderr(int saved);
+
 // sdl_backend.cpp
 [[noreturn]] void sdl_shut_down(int status);

@@ -77,7 +77,11 @@ void init_real_video() {
         const std::string name = SDL_GetVideoDriver(i);
         if (name == "dummy" || name == "offscreen" || name == "evdev") continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+        // Each failure is named in our one line; the drivers' own chatter is noise.
+        const int saved = sdl_silence_stderr();
+        const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        sdl_restore_stderr(saved);
+        if (opened) return;
         if (!reasons.empty()) reasons += "; ";
         reasons += name + ": " + SDL_GetError();
     }

@@ -41,7 +41,7 @@ protected:
 
 // Rounds of layout 0 end with both cycles on the side gates in one step
 // (149 steps out), rounds of layout 1 with cycle 2 on the bottom gate.
-// Each round starts about 3.8 s after the key that ended the last one.
+// Play begins about 3.8 s (the countdown) after the key that ended the last standings.
 TEST_F(Match, ThreeRoundsForTwoHumansPlayedByScriptedKeys) {
     game.settings.round_count = 3;
     std::vector<double> draws;
@@ -77,8 +77,8 @@ TEST_F(Match, ThreeRoundsForTwoHumansPlayedByScriptedKeys) {
     EXPECT_EQ(title_at(6.9), Title::None) << "the end of round 1 waits for a key";
     EXPECT_EQ(title_at(7.5), Title::Round);
     EXPECT_EQ(title_at(14.5), Title::Round);
-    EXPECT_EQ(title_at(22.5), Title::Round) << "no standings before the key";
-    EXPECT_EQ(title_at(23 - 0.1), Title::Final);
+    EXPECT_EQ(title_at(21.9), Title::Round) << "the end of round 3 waits for a key";
+    EXPECT_EQ(title_at(22.9), Title::Final);
     EXPECT_LT(headless::now(), seconds(23.1)) << "the last key ends the match";
     EXPECT_EQ(headless::screen_text(1, 1, 40), std::string(40, ' ')) << "left on a cleared screen";
 }
@@ -117,7 +117,8 @@ TEST_F(Match, NamePromptRefusesEightLettersAndTakesSeven) {
     headless::reset();
     set_display_mode(DisplayMode::Graphics320);
     game.prompt_label = "Cycle 3";
-    headless::push_text("Abcdefgh\rAb, c d\r");
+    headless::push_text("Abcdefgh\r");
+    for (char ch : std::string("Ab, c d\r")) headless::schedule_key(kUnitsPerSecond, std::string(1, ch));
 
     ask_name();
     EXPECT_EQ(game.typed_name, "Ab, c d");
