@@ -3,9 +3,9 @@
 // invariants checked after every move step. Usage: headless_soak [rounds].
 //
 // Before a move step that explodes a cycle or ends the round, the step is
-// first played on a copy of the machine in its documented order, peeking at
-// each explosion's kind; then the copy is dropped and the real move_step
-// runs. The two must agree, and the copy tells when the end-of-round wait
+// first played by hand on a copy of the machine (crash, move, steer, cycle
+// by cycle), peeking at each explosion's kind; then the copy is dropped and
+// the real move_step runs. The two must agree, and the copy tells when the end-of-round wait
 // starts, so its keys can be scheduled to arrive right after the last
 // explosion has flushed the keyboard.
 #include <array>
@@ -56,8 +56,9 @@ void violation(const char* what, long round) {
 }
 
 // Match settings: the five switches walk through all 3^5 combinations of
-// 0, 1 and the hand-edited 2; the enabled fields through each single field,
-// all of them and none.
+// 0, 1 and the hand-edited 2, and the enabled fields through each single
+// field, all of them and none; 243 and 14 share no factor, so every pairing
+// comes up once in 3402 matches.
 void configure(long match, Dice& dice) {
     GameSettings& s = game.settings;
     s = GameSettings{};
@@ -67,7 +68,7 @@ void configure(long match, Dice& dice) {
         *sw = static_cast<i16>(combo % 3);
         combo /= 3;
     }
-    const long tracks = (match / 243) % (kFieldCount + 2);
+    const long tracks = match % (kFieldCount + 2);
     for (int f = 1; f <= kFieldCount; ++f) {
         if (tracks == kFieldCount) s.track_enabled[f] = 1;
         else if (tracks == f - 1) s.track_enabled[f] = static_cast<i16>(dice.below(4) == 0 ? 2 : 1);
@@ -98,12 +99,18 @@ struct Probe {
     GameTime end = 0;
 };
 
-// The documented move step, played on a copy that is thrown away again.
+// The pass and its move step played by hand, on a copy that is thrown
+// away again.
 Probe probe_step() {
     const GameState saved_game = game;
     const Machine saved_machine = machine;
     Probe p;
     p.ran = true;
+    // The pass's own poll comes first: it moves the clock, and the tone
+    // queue makes every later wait depend on when it starts.
+    game.play_key = poll_key();
+    game.play_key_code = second_character(game.play_key);
+    if (!game.play_key.empty()) handle_play_key();
     game.step_countdown = step_delay();
     for (game.current_cycle = 1; game.current_cycle <= 4; ++game.current_cycle) {
         const int c = game.current_cycle;
@@ -200,7 +207,7 @@ void play_round(long round) {
                               (game.round_over || (probe.pixels == machine.screen.pixels &&
                                                    probe.random_state == machine.random_state));
             if (!same && ++tally.mismatches <= 20)
-                std::printf("round %ld step %ld: move_step differs from the documented order\n", round, steps);
+                std::printf("round %ld step %ld: move_step differs from the step played by hand\n", round, steps);
         }
         if (ends != game.round_over) violation("round end came at another step", round);
         check_after_step(round, start_state, mass_killed, flagged > 0);
@@ -212,7 +219,6 @@ void play_round(long round) {
     }
     tally.steps += steps;
     ++tally.rounds;
-    if (std::getenv("SOAK_TRACE")) std::printf("round %ld: field %d, %ld steps\n", round, game.round_field, steps);
 }
 
 }  // namespace
@@ -256,7 +262,7 @@ int main(int argc, char** argv) {
     report_figure("soak_heads_on_the_border_line", static_cast<double>(tally.border_heads), "cycle-steps");
     report_figure("soak_rounds_ended_by_mass_kill", static_cast<double>(tally.stuck), "rounds");
     report_goal("soak invariants held after every move step", tally.violations == 0);
-    report_goal("soak move_step agreed with the documented order", tally.mismatches == 0);
+    report_goal("soak move_step agreed with the step played by hand", tally.mismatches == 0);
     report_goal("soak every round ended", tally.hung == 0);
     return tally.violations == 0 && tally.mismatches == 0 && tally.hung == 0 ? 0 : 1;
 }

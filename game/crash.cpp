@@ -18,23 +18,25 @@ void explode_cycle(int red, int green, int blue, int c, i16& crashed, i16& state
     set_palette_entry(0, pack_color(red, green, blue));  // the whole background flashes
     set_view(1, 1, 311, 151, ViewOrigin::Relative);
 
+    // The view's origin is screen pixel (1, 1): (vx, vy) is the crash pixel.
+    const int vx = x - 1, vy = y - 1;
     const long kind = round_half_even(next_random() * 8);
     if (kind == 0) {
         for (int n = 0; n < 17; ++n) {
             const long a = round_half_even(next_random() * 6283);
-            draw_spike(x - 1, y - 1, next_random() * 15 + 5, a, ObstacleSlot);
+            draw_spike(vx - 1, vy - 1, next_random() * 15 + 5, a, ObstacleSlot);
         }
     } else if (kind == 1) {
         for (int r = 0; r <= 11; ++r) {
-            draw_circle(x, y, r, ObstacleSlot * static_cast<int>(round_half_even(next_random())));
+            draw_circle(vx, vy, r, ObstacleSlot * static_cast<int>(round_half_even(next_random())));
             pause(0.1);
         }
     } else if (kind == 2 || kind == 3) {
         const int last = kind == 2 ? 17 : 11;
         const int color = kind == 2 ? 0 : ObstacleSlot;
         for (int r = 0; r <= last; ++r) {
-            draw_circle(x - 1, y - 1, r, color);
-            draw_circle(x - 1, y, r, color);
+            draw_circle(vx - 1, vy - 1, r, color);
+            draw_circle(vx - 1, vy, r, color);
             pause(0.1);
         }
     }

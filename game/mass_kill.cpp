@@ -11,7 +11,8 @@ void mass_kill() {
     set_view(1, 1, 311, 151, ViewOrigin::Relative);
     for (int r = 1; r <= 28; r += 3) {
         for (int c = 1; c <= 4; ++c)
-            if (g.cycle_state[c] > 0) draw_circle(g.cycle_x[c], g.cycle_y[c], r, color);
+            // One up and left: the view's origin is screen pixel (1, 1).
+            if (g.cycle_state[c] > 0) draw_circle(g.cycle_x[c] - 1, g.cycle_y[c] - 1, r, color);
         color -= 3;
         // These sound whatever the sound switch says.
         for (int t = 10000; t >= 100; t -= 300) play_tone(t + (30 - r) * 100 + 37, 0.04);

@@ -1,6 +1,6 @@
 // All state of the game, program-wide and plain. Arrays over cycles are
 // indexed 1..4, over colour slots 1..8, over playing fields 1..12; index 0
-// is unused so the code reads like the rules.
+// is unused, so cycle k is element k, as players count them.
 #pragma once
 
 #include <cstdint>

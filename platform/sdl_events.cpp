@@ -1,8 +1,10 @@
 // Window events to keys: typed characters as the layout gives them, named
 // and extended keys as the PC keyboard reports them.
+#include <chrono>
 #include <string>
 
 #include "platform/sdl_internal.h"
+#include "platform/sdl_stats.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ void text_typed(const char* text) {
 void sdl_pump_events() {
     if (!sdl_has_window()) return;
     SDL_Event event;
+    const std::size_t waiting = machine.keys.size();
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
@@ -97,4 +100,8 @@ void sdl_pump_events() {
             break;
         }
     }
+    if (machine.keys.size() != waiting)
+        sdl_stats.last_key_ns = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch()).count());
 }

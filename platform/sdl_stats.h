@@ -9,6 +9,10 @@ struct SdlStats {
     std::uint64_t presents = 0;
     std::uint64_t present_ns = 0;               // total time spent presenting
     std::vector<std::uint32_t> present_samples; // ns per present, the first kKeptSamples
+    // Steady-clock times (ns) of the last key the event pump queued and of the
+    // end of the last present: the latency benchmark measures between them.
+    std::uint64_t last_key_ns = 0;
+    std::uint64_t last_present_ns = 0;
     std::string video_driver, renderer;
     bool vsync = false;
     int audio_rate = 0;                         // 0: no audio device, the game plays silently

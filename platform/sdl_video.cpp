@@ -118,7 +118,8 @@ bool gl_renders_in_software(SDL_Renderer* renderer) {
 SDL_Renderer* create_renderer(SDL_Window* window) {
     // Any renderer that waits for the vertical blank does not tear.
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer && !gl_renders_in_software(renderer)) return renderer;
+    const char* chosen = SDL_getenv("SDL_RENDER_DRIVER");
+    if (renderer && ((chosen && *chosen) || !gl_renders_in_software(renderer))) return renderer;
     if (renderer) SDL_DestroyRenderer(renderer);
     // Straight to the window system, not through a software GL again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -213,6 +214,9 @@ void show(const Frame& frame, int width, int height, const std::uint8_t* pixels,
                            std::chrono::steady_clock::now() - began).count();
     ++sdl_stats.presents;
     sdl_stats.present_ns += static_cast<std::uint64_t>(spent);
+    sdl_stats.last_present_ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch()).count());
     if (sdl_stats.present_samples.size() < SdlStats::kKeptSamples)
         sdl_stats.present_samples.push_back(static_cast<std::uint32_t>(std::min<long long>(spent, 0xFFFFFFFF)));
     video.presented = frame;

@@ -19,19 +19,24 @@
 namespace {
 
 constexpr int kNumbers = 47;
-const std::string kReportFile = "STRANDOR.CFG";
 
 void go_home();
+void remove_work_folder();
 
 [[noreturn]] void disagree(const std::string& what) {
     go_home();
+    remove_work_folder();  // the finding itself is saved by the fuzzer
     std::fprintf(stderr, "settings_fuzz: %s\n", what.c_str());
     std::fflush(stderr);
     std::abort();
 }
 
+// The oracle is not what is being fuzzed: its branches would only steer the
+// fuzzer twice over the same ground, and cost time on every input.
+#define NOT_FUZZED __attribute__((no_sanitize("coverage")))
+
 // The n-th number of the file (0-based), straight from the file layout.
-i16& field(GameSettings& s, int n) {
+NOT_FUZZED i16& field(GameSettings& s, int n) {
     if (n < 4) return s.cycle_mode[n + 1];
     switch (n) {
         case 4: return s.speed_delay;
@@ -53,10 +58,6 @@ i16& field(GameSettings& s, int n) {
     }
     return s.track_enabled[n - 34];
 }
-
-// The oracle is not what is being fuzzed: its branches would only steer the
-// fuzzer twice over the same ground, and cost time on every input.
-#define NOT_FUZZED __attribute__((no_sanitize("coverage")))
 
 NOT_FUZZED std::string shown(std::string_view text) {
     std::string out;
@@ -116,7 +117,7 @@ NOT_FUZZED Expected expected_load(const std::uint8_t* data, std::size_t size) {
         for (char c : digits) well_formed = well_formed && is_digit(c);
         if (!well_formed) {
             out.error = "Bad number \"" + shown(text) + "\" in line " + std::to_string(number_line) + " of " +
-                        kReportFile;
+                        kSettingsFileName;
             return out;
         }
         while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
@@ -153,6 +154,11 @@ std::filesystem::path work_parent() {
     return std::filesystem::temp_directory_path();
 }
 
+void remove_work_folder() {
+    std::error_code ignored;
+    if (!folders.work_path.empty()) std::filesystem::remove_all(folders.work_path, ignored);
+}
+
 void make_work_folder() {
     std::string pattern = (work_parent() / "settings_fuzz_XXXXXX").string();
     folders.home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -160,10 +166,7 @@ void make_work_folder() {
     folders.work_path = pattern;
     folders.work = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folders.work < 0) disagree("cannot open the work folder");
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folders.work_path, ignored);
-    });
+    std::atexit(remove_work_folder);
 }
 
 void write_input(const std::uint8_t* data, std::size_t size) {

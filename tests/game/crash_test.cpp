@@ -1,4 +1,5 @@
 #include <ostream>
+#include <vector>
 
 #include "match_fixture.h"
 
@@ -111,9 +112,13 @@ TEST_F(Crashes, MassKillRingsAndTonesSoundWithSoundOff) {
     EXPECT_EQ(game.cycle_state[2], 0);
     EXPECT_EQ(headless::palette(GridSlot), (Rgb6{0, 0, 0}));
     EXPECT_EQ(headless::palette(ObstacleSlot), (Rgb6{0, 0, 0}));
-    // The view is the playable area, relative: centre (x, y) lands on (x + 1, y + 1).
-    EXPECT_EQ(headless::pixel(101 + 28, 61), 53) << "outer ring of the last colour";
-    EXPECT_EQ(headless::pixel(201 + 28, 101), 53);
+    // The rings are centred on the heads, though drawn through the view.
+    for (auto [x, y] : {std::pair{100, 60}, {200, 100}}) {
+        EXPECT_EQ(headless::pixel(x - 28, y), 53) << "outer ring of the last colour";
+        EXPECT_EQ(headless::pixel(x + 28, y), 53);
+        EXPECT_EQ(headless::pixel(x + 29, y), 0);
+        EXPECT_EQ(headless::pixel(x + 1, y), 80) << "innermost ring";
+    }
 
     const auto& log = headless::tone_log();
     ASSERT_EQ(log.size(), 340u);
@@ -180,6 +185,57 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{0.375, 12, ObstacleSlot},  // debris blob
                       KindCase{0.5, 0, 1},         // kinds 4..8 draw nothing
                       KindCase{0.99, 0, 1}));
+
+// Where each kind draws round the crash pixel (100, 50), on a patch of grid
+// colour so that both the black hole and the obstacle debris show.
+struct CentreCase {
+    const char* what;
+    std::vector<double> draws;
+    int row;              // a row through the drawing
+    int from_x, to_x;     // its extent on that row
+    int color;
+};
+
+std::ostream& operator<<(std::ostream& os, const CentreCase& c) { return os << c.what; }
+
+class ExplosionCentre : public MatchTest, public ::testing::WithParamInterface<CentreCase> {};
+
+TEST_P(ExplosionCentre, EachKindDrawsRoundTheCrashPixel) {
+    const CentreCase& k = GetParam();
+    fill_box(60, 20, 140, 80, GridSlot);
+    headless::script_random(k.draws);
+    i16 crashed = 1, state = Human;
+
+    explode_cycle(21, 42, 63, 1, crashed, state, 0, 100, 50);
+
+    EXPECT_EQ(headless::pixel(k.from_x - 1, k.row), GridSlot);
+    EXPECT_EQ(headless::pixel(k.from_x, k.row), k.color);
+    EXPECT_EQ(headless::pixel(k.to_x, k.row), k.color);
+    EXPECT_EQ(headless::pixel(k.to_x + 1, k.row), GridSlot);
+}
+
+std::vector<double> spikes_pointing_right() {
+    std::vector<double> draws{0.0};  // kind 0
+    for (int n = 0; n < 17; ++n) draws.insert(draws.end(), {0.0, 0.999});  // angle 0, radius 20
+    return draws;
+}
+
+std::vector<double> rings_all_obstacle() {
+    std::vector<double> draws{0.125};  // kind 1
+    draws.insert(draws.end(), 12, 0.9);  // colour 7 for every ring
+    return draws;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ExplosionCentre,
+    ::testing::Values(
+        // Spikes start one pixel up and left of the crash pixel.
+        CentreCase{"spikes", spikes_pointing_right(), 49, 99, 119, ObstacleSlot},
+        // Rings round the crash pixel itself.
+        CentreCase{"rings", rings_all_obstacle(), 50, 89, 111, ObstacleSlot},
+        // Hole and blob: circles round (99, 49) and (99, 50).
+        CentreCase{"hole", {0.25}, 50, 82, 116, 0},
+        CentreCase{"blob", {0.375}, 49, 88, 110, ObstacleSlot}));
 
 TEST_F(Crashes, TrailFadeIsSilentAndImmediateWithSoundOffAndRumblesWithSoundOn) {
     for (int sound : {0, 1}) {

@@ -57,3 +57,17 @@ TEST_F(FatalReportTest, EndProgramPassesItsStatus) {
         }
     }
 }
+
+TEST_F(FatalReportTest, QuietReportsStayOffStandardErrorUntilReset) {
+    const auto report_on_stderr = [] {
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(load_things(), headless::ProgramEnd);
+        return ::testing::internal::GetCapturedStderr();
+    };
+    headless::quiet_fatal_reports();
+    EXPECT_EQ(report_on_stderr(), "");
+    EXPECT_EQ(headless::fatal_text().rfind("Boom\n", 0), 0u);
+    headless::reset();
+    const std::string loud = report_on_stderr();
+    EXPECT_EQ(loud, headless::fatal_text() + "\n");
+}

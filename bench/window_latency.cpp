@@ -1,0 +1,113 @@
+// Key-to-screen latency in the real window: a helper thread presses a turn
+// key through the X server at random moments while the play loop runs; for
+// each press we time the move step that applies the turn and the present
+// that shows it, from the moment the event pump queued the key.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "bench/bench.h"
+#include "game/match.h"
+#include "game/state.h"
+#include "platform/platform.h"
+#include "platform/sdl_stats.h"
+
+namespace {
+
+std::uint64_t now_ns() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+void set_up_round() {
+    reset_game_state();
+    GameSettings& s = game.settings;
+    s.speed_delay = 100;
+    s.self_hit_on = 0;  // the cycle circles over its own trail
+    s.marker_on = 1;
+    for (int k = 1; k <= 8; ++k) {
+        s.slot_red[k] = 63;
+        s.slot_green[k] = static_cast<i16>(8 * k);
+        s.slot_blue[k] = 20;
+        apply_slot_color(k);
+    }
+    const int ys[3] = {0, 50, 120};
+    for (int k = 1; k <= 2; ++k) {
+        game.cycle_state[k] = Human;
+        game.cycle_x[k] = 100;
+        game.cycle_y[k] = static_cast<i16>(ys[k]);
+        game.cycle_dx[k] = 1;
+        game.cycle_dy[k] = 0;
+    }
+    game.alive_count = 2;
+    game.step_countdown = step_delay();
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * (v.size() - 1))];
+}
+
+}  // namespace
+
+int main() {
+    set_display_mode(DisplayMode::Graphics320);
+    play_music("MB");
+    set_up_round();
+
+    constexpr int kSamples = 40;
+    std::atomic<bool> done{false};
+    std::thread presser([&] {
+        if (std::system("xdotool search --sync --name '^Strandor$' windowfocus --sync >/dev/null 2>&1") != 0)
+            return;
+        std::mt19937 random(12345);
+        std::uniform_int_distribution<int> pause_ms(150, 350);
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+            if (std::system("xdotool key q >/dev/null 2>&1") != 0) return;
+        }
+    });
+
+    std::vector<double> to_step, to_present;
+    std::uint64_t seen_key = sdl_stats.last_key_ns, key_at = 0, step_at = 0;
+    const std::uint64_t give_up = now_ns() + 30'000'000'000ULL;
+    while (static_cast<int>(to_present.size()) < kSamples && now_ns() < give_up) {
+        play_pass();
+        if (sdl_stats.last_key_ns != seen_key) {  // a press reached the queue
+            seen_key = sdl_stats.last_key_ns;
+            key_at = seen_key;
+            step_at = 0;
+        }
+        if (key_at && !step_at && game.step_countdown == step_delay()) {
+            step_at = now_ns();
+            to_step.push_back((step_at - key_at) / 1e6);
+        }
+        if (key_at && step_at && sdl_stats.last_present_ns > step_at) {
+            to_present.push_back((sdl_stats.last_present_ns - key_at) / 1e6);
+            key_at = 0;
+        }
+    }
+    done = true;
+    presser.join();
+    if (to_present.empty()) {
+        report_figure("latency_samples", 0, "presses (xdotool could not reach the window)");
+        report_goal("key to screen within one refresh plus one move step", false);
+        end_program(0);
+    }
+    const double budget = 1000.0 / 60 + step_delay() * 0.1;
+    report_figure("latency_samples", static_cast<double>(to_present.size()), "presses");
+    report_figure("latency_key_to_step_median", percentile(to_step, 0.5), "ms");
+    report_figure("latency_key_to_step_max", percentile(to_step, 1.0), "ms");
+    report_figure("latency_key_to_screen_median", percentile(to_present, 0.5), "ms");
+    report_figure("latency_key_to_screen_p95", percentile(to_present, 0.95), "ms");
+    report_figure("latency_key_to_screen_max", percentile(to_present, 1.0), "ms");
+    report_figure("latency_budget", budget, "ms (one refresh plus one move step)");
+    report_goal("key to screen within one refresh plus one move step (95th percentile)",
+                percentile(to_present, 0.95) <= budget);
+    end_program(0);
+}
