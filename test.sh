@@ -20,7 +20,7 @@ run_ctest() {
     local total fail skip
     total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
     fail=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
-    skip=$(grep -c 'Skipped' "$log" || true)
+    skip=$(grep -c -E '\*\*\*Skipped|\*\*\*Not Run' "$log" || true)
     rm -f "$log"
     if [ -z "$total" ]; then echo "ctest in $dir ran no test"; status=1; return; fi
     passed=$((passed + total - fail - skip))

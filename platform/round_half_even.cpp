@@ -9,6 +9,8 @@ long round_half_even(double value) {
     if (std::isnan(value)) return 0;
     if (value >= kLimit) return static_cast<long>(kLimit);
     if (value <= -kLimit) return -static_cast<long>(kLimit);
+    // Most callers pass whole numbers; the move step leans on this.
+    if (const long whole = static_cast<long>(value); static_cast<double>(whole) == value) return whole;
     const double below = std::floor(value);
     const double fraction = value - below;
     long result = static_cast<long>(below);
