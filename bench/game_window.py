@@ -65,7 +65,7 @@ def main():
     print("game_cpu_static_menu: %.1f %% of a core" % static)
     print("game_cpu_playing: %.1f %% of a core" % playing)
     print("game_peak_memory: %.1f MiB" % peak)
-    print("goal game_cpu_static_menu under 5 %%: %s" % ("met" if static < 5 else "NOT met"))
+    print("goal game_cpu_static_menu under 5 %%: %s" % ("met" if static < 5 else "NOT MET"))
     return 0
 
 
