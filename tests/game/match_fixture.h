@@ -12,9 +12,6 @@ class MatchTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        field_choice_draws_ = probe_field_choice();
-        headless::reset();
-        reset_game_state();
 
         set_display_mode(DisplayMode::Graphics320);
         GameSettings& s = game.settings;
@@ -47,11 +44,8 @@ protected:
     }
 
     // The random draws of one round start: the layout, then the field
-    // choice when the field picker draws (0 picks the only enabled field).
-    std::vector<double> round_start_draws(double layout) const {
-        if (field_choice_draws_) return {layout, 0.0};
-        return {layout};
-    }
+    // choice (0 picks the only enabled field).
+    static std::vector<double> round_start_draws(double layout) { return {layout, 0.0}; }
 
     // Puts cycle c in play at (x, y) heading (dx, dy), its head drawn.
     static void place(int c, int x, int y, int dx, int dy, i16 state = Human) {
@@ -65,16 +59,6 @@ protected:
     }
 
 private:
-    // The field picker belongs to the playing fields; whether it draws
-    // decides how scripted draws line up with a round start.
-    static bool probe_field_choice() {
-        headless::script_random({0.0, 0.5});
-        game.settings.track_enabled[EmptyField] = 1;
-        pick_field();
-        return next_random() == 0.5;
-    }
-
-    bool field_choice_draws_ = false;
     std::size_t setup_mark_ = 0;
 };
 
