@@ -18,16 +18,8 @@ Screen info_menu() {
 
         bool redraw = false;
         while (!redraw) {
-            game.key = poll_key();
-            game.key_code = second_character(game.key);
-            if (game.key_code == "H" && game.menu_row > kFirstRow) {
-                game.menu_move = -1;
-                move_menu_cursor(game.menu_row, game.menu_move);
-            }
-            if (game.key_code == "P" && game.menu_row < kLastRow) {
-                game.menu_move = 1;
-                move_menu_cursor(game.menu_row, game.menu_move);
-            }
+            poll_menu_key();
+            move_menu_cursor_by_arrows(kFirstRow, kLastRow);
             if (game.key == "\r") {
                 switch (game.menu_row) {
                 case 11: show_about_page(); break;

@@ -90,21 +90,15 @@ Screen color_menu() {
     show_color_slot();
 
     for (;;) {
-        game.key = poll_key();
-        game.key_code = second_character(game.key);
+        poll_menu_key();
+        if (move_menu_cursor_by_arrows(kFirstRow, kQuitRow)) {
+            show_color_slot();
+            continue;
+        }
         const std::string& key = game.key;
-        const std::string& code = game.key_code;
         const int row = game.menu_row;
 
-        if (code == "H" && row > kFirstRow) {
-            game.menu_move = -1;
-            move_menu_cursor(game.menu_row, game.menu_move);
-            show_color_slot();
-        } else if (code == "P" && row < kQuitRow) {
-            game.menu_move = 1;
-            move_menu_cursor(game.menu_row, game.menu_move);
-            show_color_slot();
-        } else if (key == "\r" && row == kQuitRow) {
+        if (key == "\r" && row == kQuitRow) {
             game.menu_move = 0;
             game.menu_row = 16;
             return Screen::SetupMenu;

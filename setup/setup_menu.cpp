@@ -24,19 +24,13 @@ Screen hand_over(Screen next, i16 row) {
 Screen setup_key_loop() {
     const std::string enter = "\r";
     for (;;) {
-        game.key = poll_key();
-        game.key_code = second_character(game.key);
+        poll_menu_key();
+        if (move_menu_cursor_by_arrows(5, 20)) continue;
         const std::string& key = game.key;
         const std::string& code = game.key_code;
         const int row = game.menu_row;
 
-        if (code == "H" && row > 5) {
-            game.menu_move = -1;
-            move_menu_cursor(game.menu_row, game.menu_move);
-        } else if (code == "P" && row < 20) {
-            game.menu_move = 1;
-            move_menu_cursor(game.menu_row, game.menu_move);
-        } else if (key == enter && row >= 5 && row <= 8) {
+        if (key == enter && row >= 5 && row <= 8) {
             flip_cycle_mode(row - 4);
         } else if (row == 10 && (key == enter || code == "M" || code == "K")) {
             adjust_rounds(key == enter ? 10 : code == "M" ? 1 : -1);

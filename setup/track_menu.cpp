@@ -46,17 +46,11 @@ Screen track_menu() {
     move_menu_cursor(game.menu_row, game.menu_move);
 
     for (;;) {
-        game.key = poll_key();
-        game.key_code = second_character(game.key);
+        poll_menu_key();
+        if (move_menu_cursor_by_arrows(kFirstRow, kQuitRow)) continue;
         const int row = game.menu_row;
 
-        if (game.key_code == "H" && row > kFirstRow) {
-            game.menu_move = -1;
-            move_menu_cursor(game.menu_row, game.menu_move);
-        } else if (game.key_code == "P" && row < kQuitRow) {
-            game.menu_move = 1;
-            move_menu_cursor(game.menu_row, game.menu_move);
-        } else if (game.key == "\r" && row >= kFirstRow && row < kQuitRow) {
+        if (game.key == "\r" && row >= kFirstRow && row < kQuitRow) {
             toggle_track(game.settings.track_enabled[row - 4], row);
         } else if (game.key == "\r" && row == kQuitRow) {
             game.menu_move = 0;

@@ -77,21 +77,13 @@ Screen main_menu() {
     move_menu_cursor(game.menu_row, game.menu_move);
 
     for (;;) {
-        game.key = poll_key();
-        game.key_code = second_character(game.key);
+        poll_menu_key();
 
         advance_glow();
         // One glow level per refresh: a visible pulse on any machine.
         wait_for_refresh();
 
-        if (game.key_code == "H" && game.menu_row > kFirstRow) {
-            game.menu_move = -1;
-            move_menu_cursor(game.menu_row, game.menu_move);
-        }
-        if (game.key_code == "P" && game.menu_row < kLastRow) {
-            game.menu_move = 1;
-            move_menu_cursor(game.menu_row, game.menu_move);
-        }
+        move_menu_cursor_by_arrows(kFirstRow, kLastRow);
         if (game.key == "\r") {
             switch (game.menu_row) {
             case 18:
