@@ -258,3 +258,23 @@ def no_display_gives_one_clear_line(ctx):
     err = game.stderr_text().strip().splitlines()
     assert status != 0, "no display gives a non-zero status"
     assert len(err) == 1 and "display" in err[0].lower(), err
+
+
+@scenario
+def a_settings_failure_in_the_window_shows_the_report_and_waits(ctx):
+    game, _ = start_to_menu(ctx, settings_file())
+    font = ctx.font
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(font), what="the setup menu")
+    os.remove(game.settings_path)
+    game.keys(*["Down"] * 14, "Return")                     # Load Config
+    white = rgb8(63, 63, 63)
+    game.wait_for(lambda f: font.text_matches(f, 1, 1, "File not found", white)
+                  and any(font.text_matches(f, r, 1, "Hit any key to return to system", white)
+                          for r in (3, 4)),
+                  what="the report on the screen")
+    time.sleep(0.5)
+    assert game.proc.poll() is None, "the report waits for a key"
+    game.keys("space")
+    assert game.wait_exit() != 0, "a non-zero status after the report"
+    assert "File not found" in game.stderr_text(), "the report also goes to standard error"
