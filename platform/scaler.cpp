@@ -16,22 +16,57 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return rb | ag;
 }
 
-void resample_row(const ScaleAxis& columns, const std::uint8_t* source,
-                  const std::array<std::uint32_t, 256>& lookup, std::uint32_t* out) {
+// Bytewise so the compiler can do it many channels at a time.
+void blend_bytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, std::uint16_t w,
+                 std::uint8_t* __restrict out, std::size_t count) {
+    const std::uint16_t keep = static_cast<std::uint16_t>(256 - w);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * w + 128) >> 8);
+}
+
+// Per channel, each with its own weight: `weights` holds one byte per channel.
+void blend_bytes_weighted(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                          const std::uint8_t* __restrict weights, std::uint8_t* __restrict out,
+                          std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t w = weights[i];
+        out[i] = static_cast<std::uint8_t>((a[i] * (256 - w) + b[i] * w + 128) >> 8);
+    }
+}
+
+void resample_row(Scaler& s, const std::uint8_t* source, const std::array<std::uint32_t, 256>& lookup,
+                  std::uint32_t* out) {
+    const ScaleAxis& columns = s.columns;
     if (columns.factor == 1) {
         for (int x = 0; x < columns.source; ++x) out[x] = lookup[source[x]];
-    } else if (columns.factor > 1) {
+        return;
+    }
+    if (columns.factor > 1) {
         const int k = columns.factor;
         for (int x = 0; x < columns.source; ++x, out += k) std::fill_n(out, k, lookup[source[x]]);
-    } else {
-        const std::uint16_t* first = columns.first.data();
-        const std::uint16_t* second = columns.second.data();
-        const std::uint16_t* weight = columns.weight.data();
-        for (int x = 0; x < columns.output; ++x) {
-            const std::uint32_t a = lookup[source[first[x]]];
-            out[x] = weight[x] ? blend(a, lookup[source[second[x]]], weight[x]) : a;
-        }
+        return;
     }
+    const int width = columns.output;
+    const std::uint16_t* first = columns.first.data();
+    const std::uint16_t* second = columns.second.data();
+    std::uint32_t* colours = s.gathered.data();
+    for (int x = 0; x < columns.source; ++x) colours[x] = lookup[source[x]];
+    if (columns.channel_weights.empty()) {
+        // Blends only where pixel edges fall: copy, then blend those.
+        for (int x = 0; x < width; ++x) out[x] = colours[first[x]];
+        for (const std::uint16_t x : columns.blended) out[x] = blend(out[x], colours[second[x]], columns.weight[x]);
+        return;
+    }
+    // Blends nearly everywhere: gather both ends, then blend all in one go.
+    std::uint32_t* a = colours + columns.source;
+    std::uint32_t* b = a + width;
+    for (int x = 0; x < width; ++x) {
+        a[x] = colours[first[x]];
+        b[x] = colours[second[x]];
+    }
+    blend_bytes_weighted(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
+                         columns.channel_weights.data(), reinterpret_cast<std::uint8_t*>(out),
+                         static_cast<std::size_t>(width) * 4);
 }
 
 }  // namespace
@@ -72,6 +107,13 @@ ScaleAxis plan_scale_axis(int source, int output) {
         axis.first[i] = static_cast<std::uint16_t>(from);
         axis.second[i] = static_cast<std::uint16_t>(to);
         axis.weight[i] = static_cast<std::uint16_t>(w);
+        if (w) axis.blended.push_back(static_cast<std::uint16_t>(x));
+    }
+    if (axis.blended.size() * 2 > axis.first.size()) {
+        axis.channel_weights.resize(4 * axis.first.size());
+        for (std::size_t i = 0; i < axis.first.size(); ++i)
+            std::fill_n(axis.channel_weights.begin() + static_cast<std::ptrdiff_t>(4 * i), 4,
+                        static_cast<std::uint8_t>(axis.weight[i]));
     }
     return axis;
 }
@@ -90,6 +132,7 @@ void set_scaler_size(Scaler& s, int source_w, int source_h, int output_w, int ou
     s.resampled_from.assign(count(source_h, source_w), 0);
     s.dirty_rows.assign(empty ? 0 : static_cast<std::size_t>(output_h), 0);
     s.changed_sources.assign(empty ? 0 : static_cast<std::size_t>(source_h), 0);
+    s.gathered.assign(empty ? 0 : static_cast<std::size_t>(source_w) + 2 * static_cast<std::size_t>(output_w), 0);
     s.primed = false;
 }
 
@@ -120,7 +163,7 @@ int resample_changed_rows(Scaler& s, const std::uint8_t* pixels, const std::arra
         if (!changed) continue;
         any_changed = true;
         std::memcpy(kept, row, static_cast<std::size_t>(width));
-        resample_row(s.columns, row, lookup,
+        resample_row(s, row, lookup,
                      s.resampled.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out_w));
     }
     s.resampled_lookup = lookup;
@@ -143,5 +186,6 @@ void blend_output_row(const Scaler& s, int y, std::uint32_t* out) {
         return;
     }
     const std::uint32_t* b = s.resampled.data() + s.rows.second[i] * w;
-    for (std::size_t x = 0; x < w; ++x) out[x] = blend(a[x], b[x], weight);
+    blend_bytes(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
+                static_cast<std::uint16_t>(weight), reinterpret_cast<std::uint8_t*>(out), w * 4);
 }

@@ -14,6 +14,8 @@ struct ScaleAxis {
     int source = 0, output = 0;
     int factor = 0;  // output is exactly this multiple of source, else 0
     std::vector<std::uint16_t> first, second, weight;
+    std::vector<std::uint16_t> blended;          // the positions with a weight
+    std::vector<std::uint8_t> channel_weights;   // weight per byte of a pixel, when blends are many
 };
 
 ScaleAxis plan_scale_axis(int source, int output);
@@ -28,6 +30,7 @@ struct Scaler {
     // Output rows the last resample_changed_rows may have changed: 1 or 0.
     std::vector<std::uint8_t> dirty_rows;
     std::vector<std::uint8_t> changed_sources;  // scratch, per source row
+    std::vector<std::uint32_t> gathered;        // scratch: a row in colour, both ends of each blend
 };
 
 // Replans when a size differs; the next resample then redoes everything.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scaler.h"
 #include "platform/sdl_internal.h"
 #include "platform/sdl_stats.h"
 
@@ -47,6 +48,16 @@ struct Video {
     bool redraw = false;            // exposed or resized: show it again
     Latched latched;
     std::vector<std::uint32_t> converted;
+    // SDL's software renderer stretches slowly, so there we scale ourselves
+    // into a texture of the monitor rectangle's size and copy it 1:1.
+    bool software = false;
+    SDL_Texture* monitor = nullptr;
+    int monitor_w = 0, monitor_h = 0;
+    Uint32 monitor_format = SDL_PIXELFORMAT_ARGB8888;
+    std::array<std::uint32_t, 256> monitor_lookup{};
+    std::uint64_t monitor_lookup_version = kNothing;
+    Frame monitor_frame;            // what the monitor texture holds
+    Scaler scaler;
 };
 
 Video video;
@@ -132,6 +143,12 @@ void drop_textures() {
     video.screen = video.scaled = nullptr;
     video.screen_w = video.screen_h = video.scaled_w = video.scaled_h = 0;
     video.uploaded = Frame{};
+    if (video.monitor) SDL_DestroyTexture(video.monitor);
+    video.monitor = nullptr;
+    video.monitor_w = video.monitor_h = 0;
+    video.monitor_frame = Frame{};
+    video.monitor_lookup_version = kNothing;
+    forget_scaled_picture(video.scaler);
 }
 
 // The largest 4:3 rectangle in the output, centred.
@@ -193,21 +210,125 @@ void upload(const Frame& frame, int width, int height, const std::uint8_t* pixel
     video.uploaded = frame;
 }
 
+void draw_scaled_by_renderer(const Frame& frame, int width, int height, const std::uint8_t* pixels,
+                             const std::array<Rgb6, 256>& palette, const SDL_Rect& rect) {
+    SDL_RenderClear(video.renderer);
+    if (!make_textures(width, height, rect)) return;
+    upload(frame, width, height, pixels, palette);
+    if (video.scaled && SDL_SetRenderTarget(video.renderer, video.scaled) == 0) {
+        SDL_RenderCopy(video.renderer, video.screen, nullptr, nullptr);
+        SDL_SetRenderTarget(video.renderer, nullptr);
+        SDL_RenderCopy(video.renderer, video.scaled, nullptr, &rect);
+    } else {
+        SDL_RenderCopy(video.renderer, video.screen, nullptr, &rect);
+    }
+}
+
+// Pixel layouts our scaler can write: four bytes, one per channel.
+bool byte_channels(Uint32 format) {
+    switch (format) {
+    case SDL_PIXELFORMAT_ARGB8888: case SDL_PIXELFORMAT_RGB888: case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_BGR888: case SDL_PIXELFORMAT_RGBA8888: case SDL_PIXELFORMAT_RGBX8888:
+    case SDL_PIXELFORMAT_BGRA8888: case SDL_PIXELFORMAT_BGRX8888:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window's own layout, where the renderer takes it, makes the final copy
+// a plain memory copy.
+Uint32 monitor_format(const SDL_RendererInfo& info) {
+    const Uint32 window = SDL_GetWindowPixelFormat(video.window);
+    if (!byte_channels(window)) return SDL_PIXELFORMAT_ARGB8888;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == window) return window;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool make_monitor_texture(const SDL_Rect& rect) {
+    if (video.monitor && video.monitor_w == rect.w && video.monitor_h == rect.h) return true;
+    if (video.monitor) SDL_DestroyTexture(video.monitor);
+    video.monitor = SDL_CreateTexture(video.renderer, video.monitor_format, SDL_TEXTUREACCESS_STREAMING,
+                                      rect.w, rect.h);
+    video.monitor_w = video.monitor ? rect.w : 0;
+    video.monitor_h = video.monitor ? rect.h : 0;
+    video.monitor_frame = Frame{};
+    forget_scaled_picture(video.scaler);
+    if (video.monitor) SDL_SetTextureBlendMode(video.monitor, SDL_BLENDMODE_NONE);
+    return video.monitor != nullptr;
+}
+
+// Writes the output rows the scaler marked, one locked band per run of them.
+bool write_dirty_rows() {
+    const Scaler& s = video.scaler;
+    const int height = s.rows.output;
+    for (int y = 0; y < height;) {
+        if (!s.dirty_rows[static_cast<std::size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < height && s.dirty_rows[static_cast<std::size_t>(end)]) ++end;
+        const SDL_Rect band{0, y, s.columns.output, end - y};
+        void* texels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(video.monitor, &band, &texels, &pitch) != 0) return false;
+        for (int row = y; row < end; ++row)
+            blend_output_row(s, row, reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
+                                                                      static_cast<std::ptrdiff_t>(row - y) * pitch));
+        SDL_UnlockTexture(video.monitor);
+        y = end;
+    }
+    return true;
+}
+
+// False when it could not: the renderer's own scaling then has to do.
+bool draw_scaled_by_us(const Frame& frame, int width, int height, const std::uint8_t* pixels,
+                       const std::array<Rgb6, 256>& palette, const SDL_Rect& rect) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(video.renderer, &ow, &oh);
+    const SDL_Rect bars[] = {{0, 0, ow, rect.y},
+                             {0, rect.y + rect.h, ow, oh - rect.y - rect.h},
+                             {0, rect.y, rect.x, rect.h},
+                             {rect.x + rect.w, rect.y, ow - rect.x - rect.w, rect.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(video.renderer, &bar);
+    if (!make_monitor_texture(rect)) return false;
+    if (frame.palette_version != video.monitor_lookup_version) {
+        SDL_PixelFormat* format = SDL_AllocFormat(video.monitor_format);
+        if (!format) return false;
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const std::uint32_t rgb = rgb6_to_rgb8(palette[i]);
+            video.monitor_lookup[i] = SDL_MapRGBA(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                                                  static_cast<Uint8>(rgb), 255);
+        }
+        SDL_FreeFormat(format);
+        video.monitor_lookup_version = frame.palette_version;
+    }
+    set_scaler_size(video.scaler, width, height, rect.w, rect.h);
+    if (frame != video.monitor_frame || !video.scaler.primed) {
+        resample_changed_rows(video.scaler, pixels, video.monitor_lookup);
+        if (!write_dirty_rows()) {
+            // What the texture holds is unknown now: redo it all next time.
+            forget_scaled_picture(video.scaler);
+            video.monitor_frame = Frame{};
+            return false;
+        }
+        video.monitor_frame = frame;
+    }
+    return SDL_RenderCopy(video.renderer, video.monitor, nullptr, &rect) == 0;
+}
+
 void show(const Frame& frame, int width, int height, const std::uint8_t* pixels,
           const std::array<Rgb6, 256>& palette) {
     const auto began = std::chrono::steady_clock::now();
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(video.renderer);
     const SDL_Rect rect = monitor_rect();
-    if (width > 0 && height > 0 && rect.w > 0 && rect.h > 0 && make_textures(width, height, rect)) {
-        upload(frame, width, height, pixels, palette);
-        if (video.scaled && SDL_SetRenderTarget(video.renderer, video.scaled) == 0) {
-            SDL_RenderCopy(video.renderer, video.screen, nullptr, nullptr);
-            SDL_SetRenderTarget(video.renderer, nullptr);
-            SDL_RenderCopy(video.renderer, video.scaled, nullptr, &rect);
-        } else {
-            SDL_RenderCopy(video.renderer, video.screen, nullptr, &rect);
-        }
+    if (width <= 0 || height <= 0 || rect.w <= 0 || rect.h <= 0) {
+        SDL_RenderClear(video.renderer);
+    } else if (!video.software || !draw_scaled_by_us(frame, width, height, pixels, palette, rect)) {
+        draw_scaled_by_renderer(frame, width, height, pixels, palette, rect);
     }
     SDL_RenderPresent(video.renderer);
     const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -242,6 +363,8 @@ void sdl_open_window() {
     if (SDL_GetRendererInfo(video.renderer, &info) == 0) {
         sdl_stats.renderer = info.name;
         sdl_stats.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        video.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        video.monitor_format = monitor_format(info);
     }
     SDL_StartTextInput();
     video.redraw = true;
