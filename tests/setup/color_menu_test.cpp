@@ -94,7 +94,7 @@ TEST_F(ColorMenuTest, LettersStepTheSelectedSlotAndWrap) {
         EXPECT_EQ(s.slot_red[3] * 10000 + s.slot_green[3] * 100 + s.slot_blue[3], 30609);
         EXPECT_EQ(headless::palette(4), rgb(s.slot_red[4], s.slot_green[4], s.slot_blue[4]));
         EXPECT_EQ(headless::screen_text(c.value_row, 20, 4),
-                  " " + std::to_string(c.expected) + (c.expected < 10 ? "  " : " "));
+                  std::string(" ").append(std::to_string(c.expected)).append(c.expected < 10 ? "  " : " "));
         EXPECT_EQ(headless::pixel(43, 35), 4);
         EXPECT_EQ(headless::pixel(260, 36), 4);
     }

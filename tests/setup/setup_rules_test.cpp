@@ -21,7 +21,7 @@ TEST_F(SetupRulesTest, RoundsWrapToTheStep) {
         adjust_rounds(c.step);
         EXPECT_EQ(game.settings.round_count, c.expected) << c.start << " by " << c.step;
         EXPECT_EQ(headless::screen_text(10, 15, 4),
-                  " " + std::to_string(c.expected) + (c.expected < 10 ? "  " : " "))
+                  std::string(" ").append(std::to_string(c.expected)).append(c.expected < 10 ? "  " : " "))
             << c.start << " by " << c.step;
         EXPECT_EQ(headless::text_color_at(10, 16), 18);
     }
