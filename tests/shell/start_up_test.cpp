@@ -48,3 +48,25 @@ TEST_F(StartUpTest, ReachesTheMainMenuOnStartGameWithTypedKeysDiscarded) {
     EXPECT_EQ(headless::palette(15), (Rgb6{30, 0, 50})) << "the palette plan is set";
     EXPECT_EQ(headless::palette(1), (Rgb6{63, 20, 0})) << "slot colours from the file";
 }
+
+// A hand-edited file with values no menu would write loads as it stands, and
+// the game still runs: a whole match of such cycles and back to the menu.
+TEST_F(StartUpTest, HandEditedValuesOutOfRangeStillPlayAMatch) {
+    write_file(
+        "-1,3,2,2\r\n0,2,2,2,2,2,2\r\n64,-5,63\r\n0,64,0\r\n-5,-5,-5\r\n63,63,0\r\n"
+        "0,0,12\r\n40,40,40\r\n0,40,63\r\n63,63,63\r\n-1,-1,-1,-1,-1,-1\r\n2,2,2,2,2,2\r\n");
+    headless::schedule_key(10 * kUnitsPerSecond, "\r");  // Start Game, after the intro
+    for (int s = 11; s < 100; ++s) headless::schedule_key(s * kUnitsPerSecond, " ");
+    headless::set_time_limit(100 * kUnitsPerSecond);
+
+    EXPECT_THROW(start_up(), headless::TimeLimitReached);
+
+    EXPECT_EQ(game.settings.cycle_mode[1], -1) << "loaded as it stands";
+    EXPECT_EQ(game.settings.slot_green[1], -5);
+    EXPECT_EQ(game.rounds_left, 0) << "both rounds played";
+    EXPECT_GT(game.cycle_score[2] + game.cycle_score[3] + game.cycle_score[4], 0) << "with crashes";
+    EXPECT_EQ(game.cycle_score[1], 0) << "a cycle of mode -1 never plays";
+    EXPECT_EQ(game.menu_row, 18);
+    EXPECT_EQ(headless::screen_text(18, 6, 11), ">Start Game");
+    EXPECT_EQ(headless::palette(1), (Rgb6{0, 59, 63})) << "components keep their low six bits";
+}
