@@ -1,7 +1,7 @@
 // Every screen runs its own polling loop and returns the screen that comes
 // next; one dispatcher loop calls them, so nothing nests and an evening of
 // play never grows the stack. Each screen expects menu_row and menu_move to
-// be set by whoever handed over, as the rules of that screen say.
+// be set by whoever handed over, to the row that screen expects.
 #pragma once
 
 enum class Screen { MainMenu, Match, SetupMenu, ColorMenu, TrackMenu, InfoMenu, Quit };
