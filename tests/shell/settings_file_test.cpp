@@ -67,6 +67,19 @@ std::string file_of(const std::vector<int>& numbers, const std::string& separato
 
 using SettingsFileTest = TempFolderTest;
 
+// Loading must end the program with a non-zero status and a report that
+// holds `fatal` and the prompt for a key.
+static void expect_load_stops_with(const std::string& fatal) {
+    try {
+        load_settings();
+        ADD_FAILURE() << "loading did not stop";
+    } catch (const headless::ProgramEnd& end) {
+        EXPECT_NE(end.status, 0);
+        EXPECT_NE(headless::fatal_text().find(fatal), std::string::npos) << headless::fatal_text();
+        EXPECT_NE(headless::fatal_text().find("Hit any key to return to system"), std::string::npos);
+    }
+}
+
 TEST_F(SettingsFileTest, SaveThenLoadGivesBackEveryValue) {
     std::vector<int> values;
     for (int n = 0; n < 47; ++n) values.push_back(n * 1399 - 32768);
@@ -179,14 +192,7 @@ TEST_F(SettingsFileTest, FilesAndWhatTheyLoad) {
             EXPECT_EQ(loaded_numbers(), c.expected);
             continue;
         }
-        try {
-            load_settings();
-            ADD_FAILURE() << "loading did not stop";
-        } catch (const headless::ProgramEnd& end) {
-            EXPECT_NE(end.status, 0);
-            EXPECT_NE(headless::fatal_text().find(c.fatal), std::string::npos) << headless::fatal_text();
-            EXPECT_NE(headless::fatal_text().find("Hit any key to return to system"), std::string::npos);
-        }
+        expect_load_stops_with(c.fatal);
     }
 }
 
@@ -201,13 +207,7 @@ TEST_F(SettingsFileTest, NoFileOrADirectoryStopsTheProgram) {
         headless::reset();
         std::filesystem::remove_all(kSettingsFileName);
         if (c.directory) std::filesystem::create_directory(kSettingsFileName);
-        try {
-            load_settings();
-            ADD_FAILURE() << "loading did not stop";
-        } catch (const headless::ProgramEnd& end) {
-            EXPECT_NE(end.status, 0);
-            EXPECT_NE(headless::fatal_text().find(c.fatal), std::string::npos) << headless::fatal_text();
-        }
+        expect_load_stops_with(c.fatal);
     }
 }
 
