@@ -1,6 +1,10 @@
-// What the SDL-free core asks of a backend. The SDL window and the headless
-// twin each define all of these.
+// What the SDL-free core asks of a backend. Each backend (the SDL window, the
+// headless twin, the browser) fills in one table; the program picks one at
+// start, so the game binary can also run a session with no window at all.
 #pragma once
+
+#include <cstdlib>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -10,31 +14,45 @@ enum class WaitKind {
     Refresh,  // wait_for_refresh: to the next refresh boundary
 };
 
-// Move game time forward to `target` (never backwards). The window backend
-// keeps real time in step (sleeping, pumping events, presenting when a
-// refresh is due; a state held across a Tone wait is never skipped); the
-// headless backend just sets the time and delivers scripted keys. Either may
-// push keys with push_key.
-void backend_advance(GameTime target, WaitKind kind);
+struct Backend {
+    // Move game time forward to `target` (never backwards). The window
+    // backend keeps real time in step (sleeping, pumping events, presenting
+    // when a refresh is due; a state held across a Tone wait is never
+    // skipped); the headless backend just sets the time and delivers scripted
+    // keys. Either may push keys with push_key.
+    void (*advance)(GameTime target, WaitKind kind);
+    // The screen changed mode (size, cell height): resize what shows it.
+    void (*display_mode_changed)();
+    // A palette entry was written (the headless twin logs it).
+    void (*palette_written)(int index, Rgb6 color);
+    // A tone was just scheduled: the audio side may start rendering it.
+    void (*tone_scheduled)(const Tone& tone);
+    // True once there is a window (or, headless, a display mode) on which the
+    // fatal report can be shown and a key pressed.
+    bool (*has_screen)();
+    // The fatal report `text` has gone to standard error and, when there is
+    // a screen, onto it. Returns whether the report should wait for a key (on
+    // the screen, or on a terminal).
+    bool (*fatal_report)(const std::string& text);
+    // Ends the process (headless: throws headless::ProgramEnd). Never returns.
+    void (*exit)(int status);
+};
 
-// The screen changed mode (size, cell height): resize what shows it.
-void backend_display_mode_changed();
+extern const Backend headless_backend;  // platform/headless.cpp
+extern const Backend sdl_backend;       // platform/sdl_backend.cpp, in the window build only
 
-// A palette entry was written (the headless twin logs it).
-void backend_palette_written(int index, Rgb6 color);
+// The backend a fresh Machine starts with: the window where it is linked in,
+// else the headless twin.
+const Backend* default_backend();
+void use_backend(const Backend& backend);
 
-// A tone was just scheduled: the audio side may start rendering it.
-void backend_tone_scheduled(const Tone& tone);
-
-// True once there is a window (or, headless, a display mode) on which the
-// fatal report can be shown and a key pressed.
-bool backend_has_screen();
-
-// The fatal report `text` has gone to standard error and, when there is a
-// screen, onto it. Returns whether the report should wait for a key (on the
-// screen, or on a terminal). The core's default says yes; the headless twin
-// records the text, takes a key only if one already waits, and says no.
-bool backend_fatal_report(const std::string& text);
-
-// Ends the process (headless: throws headless::ProgramEnd).
-[[noreturn]] void backend_exit(int status);
+inline void backend_advance(GameTime target, WaitKind kind) { machine.backend->advance(target, kind); }
+inline void backend_display_mode_changed() { machine.backend->display_mode_changed(); }
+inline void backend_palette_written(int index, Rgb6 color) { machine.backend->palette_written(index, color); }
+inline void backend_tone_scheduled(const Tone& tone) { machine.backend->tone_scheduled(tone); }
+inline bool backend_has_screen() { return machine.backend->has_screen(); }
+inline bool backend_fatal_report(const std::string& text) { return machine.backend->fatal_report(text); }
+[[noreturn]] inline void backend_exit(int status) {
+    machine.backend->exit(status);
+    std::abort();
+}

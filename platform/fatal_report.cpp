@@ -55,9 +55,6 @@ void show_on_screen(const std::string& error, const std::string& place, const st
 
 }  // namespace
 
-// The window backend needs nothing beyond this; the headless twin overrides it.
-__attribute__((weak)) bool backend_fatal_report(const std::string&) { return true; }
-
 void fatal_report(std::string_view error, std::source_location where) {
     const std::string place = "in " + routine_name(where.function_name()) + " (" +
                               base_name(where.file_name()) + ", line " + std::to_string(where.line()) + ")";

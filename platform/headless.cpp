@@ -56,9 +56,7 @@ void drop_open_file() {
     f.handle = nullptr;
 }
 
-}  // namespace
-
-void backend_advance(GameTime target, WaitKind) {
+void advance(GameTime target, WaitKind) {
     const GameTime from = machine.now;
     machine.now = std::max(from, target);
     deliver_keys();
@@ -67,33 +65,42 @@ void backend_advance(GameTime target, WaitKind) {
     if (machine.now > twin.limit) throw headless::TimeLimitReached{};
 }
 
-void backend_display_mode_changed() {
+void display_mode_changed() {
     if (machine.screen.mode != DisplayMode::Text80) twin.has_screen = true;
 }
 
-void backend_palette_written(int index, Rgb6 color) {
+void palette_written(int index, Rgb6 color) {
     twin.palette_writes.push_back({machine.now, index, color});
 }
 
-void backend_tone_scheduled(const Tone& tone) {
+void tone_scheduled(const Tone& tone) {
     twin.tones.push_back({tone.frequency, tone.start, tone.sound_end, tone.end, tone.foreground});
 }
 
-bool backend_has_screen() { return twin.has_screen; }
+bool has_screen() { return twin.has_screen; }
 
-bool backend_fatal_report(const std::string& text) {
+bool fatal_report(const std::string& text) {
     twin.fatal_text = text;
     if (!machine.keys.empty()) poll_key();
     return false;
 }
 
-void backend_exit(int status) { throw headless::ProgramEnd{status}; }
+void exit_program(int status) { throw headless::ProgramEnd{status}; }
+
+}  // namespace
+
+const Backend headless_backend = {advance, display_mode_changed, palette_written, tone_scheduled,
+                                  has_screen, fatal_report, exit_program};
+
+// Where a window backend is linked in, its strong definition wins.
+__attribute__((weak)) const Backend* default_backend() { return &headless_backend; }
 
 namespace headless {
 
 void reset() {
     drop_open_file();
     machine = Machine{};
+    machine.backend = &headless_backend;
     twin = Twin{};
 }
 

@@ -74,7 +74,11 @@ struct SettingsFile {
     int line = 1;                    // current line while reading, for reports
 };
 
+struct Backend;
+const Backend* default_backend();  // platform/backend.h
+
 struct Machine {
+    const Backend* backend = default_backend();
     ScreenModel screen;
     std::deque<std::string> keys;    // type-ahead, at most 15
     ToneQueue tones;

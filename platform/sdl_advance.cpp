@@ -59,7 +59,7 @@ void pump_if_due(Clock::time_point real) {
 
 }  // namespace
 
-void backend_advance(GameTime target, WaitKind kind) {
+void sdl_advance(GameTime target, WaitKind kind) {
     target = std::max(target, machine.now);
     if (kind == WaitKind::Tone) sdl_latch_frame();
     Clock::time_point real = Clock::now();

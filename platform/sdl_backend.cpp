@@ -4,7 +4,9 @@
 #include "platform/backend.h"
 #include "platform/sdl_internal.h"
 
-void backend_display_mode_changed() {
+namespace {
+
+void display_mode_changed() {
     // The exit mode needs no picture, so a program that never draws never
     // opens a window.
     if (machine.screen.mode != DisplayMode::Text80 && !sdl_has_window()) {
@@ -14,14 +16,21 @@ void backend_display_mode_changed() {
     sdl_mode_changed();
 }
 
-void backend_palette_written(int, Rgb6) {}
+void palette_written(int, Rgb6) {}
 
-void backend_tone_scheduled(const Tone& tone) {
+void tone_scheduled(const Tone& tone) {
     sdl_open_audio();
     sdl_queue_tone(tone);
 }
 
-bool backend_has_screen() { return sdl_has_window(); }
+bool has_screen() { return sdl_has_window(); }
+
+// In the window someone can always press a key.
+bool fatal_report(const std::string&) { return true; }
+
+void exit_program(int status) { sdl_shut_down(status); }
+
+}  // namespace
 
 void sdl_shut_down(int status) {
     sdl_close_audio();
@@ -30,4 +39,7 @@ void sdl_shut_down(int status) {
     std::exit(status);
 }
 
-void backend_exit(int status) { sdl_shut_down(status); }
+const Backend sdl_backend = {sdl_advance, display_mode_changed, palette_written, tone_scheduled,
+                             has_screen, fatal_report, exit_program};
+
+const Backend* default_backend() { return &sdl_backend; }

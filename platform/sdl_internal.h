@@ -5,7 +5,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "platform/machine.h"
+#include "platform/backend.h"
 
 // sdl_video.cpp
 bool sdl_has_window();
@@ -26,6 +26,9 @@ void sdl_close_window();
 void sdl_open_audio();
 void sdl_queue_tone(const Tone& tone);
 void sdl_close_audio();
+
+// sdl_advance.cpp: the backend's advance
+void sdl_advance(GameTime target, WaitKind kind);
 
 // sdl_events.cpp
 void sdl_pump_events();
