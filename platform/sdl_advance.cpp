@@ -1,6 +1,13 @@
 // Game time held in step with the monotonic clock: the game is never more
 // than about a millisecond ahead, catches up when behind, and forgets a lag
 // it could only replay as a burst.
+//
+// A polling pass that finds the game ahead has nothing to do that anyone
+// could see before the next refresh, so it waits for that refresh (or for an
+// event) and the passes in between then run together, just before the
+// present that shows them. A still screen thus wakes the process once a
+// refresh, not once a millisecond; a key still reaches the screen within a
+// refresh, as keys of the whole refresh are taken by its first pass.
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -14,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 
 constexpr auto kAllowedLead = std::chrono::milliseconds(1);
-constexpr auto kLongestSleep = std::chrono::milliseconds(1);
 constexpr auto kPumpEvery = std::chrono::milliseconds(1);
 constexpr auto kDroppedLag = std::chrono::milliseconds(100);
 
@@ -57,7 +63,29 @@ void pump_if_due(Clock::time_point real) {
     sdl_pump_events();
 }
 
+// Until `until`, or earlier when an event arrives.
+void wait_until(Clock::time_point until) {
+    if (!sdl_has_window()) return std::this_thread::sleep_until(until);
+    sdl_wait_for_events(until - Clock::now());
+    pace.last_pump = Clock::now();
+}
+
+// A polling pass that is ahead waits for the refresh; other waits end at
+// their target. A picture waiting for its refresh is shown on time, in a long
+// tone wait too.
+Clock::time_point wake_time(GameTime target, WaitKind kind, GameTime reached) {
+    GameTime wake = kind == WaitKind::Poll ? refresh_boundary_after(target - 1) : target;
+    if (const auto present_at = sdl_present_pending_at(); present_at && *present_at > reached)
+        wake = std::min(wake, *present_at);
+    return real_time_of(wake);
+}
+
 }  // namespace
+
+double sdl_seconds_behind() {
+    if (!pace.anchored) return 0;
+    return std::max(0.0, std::chrono::duration<double>(Clock::now() - real_time_of(machine.now)).count());
+}
 
 void sdl_advance(GameTime target, WaitKind kind) {
     target = std::max(target, machine.now);
@@ -65,12 +93,13 @@ void sdl_advance(GameTime target, WaitKind kind) {
     Clock::time_point real = Clock::now();
     if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLag) anchor(real, machine.now);
 
-    const Clock::time_point wake = real_time_of(target);
+    const Clock::time_point due = real_time_of(target);
     for (;;) {
         pump_if_due(real);
-        sdl_present_if_due(std::clamp(game_time_at(real), machine.now, target));
-        if (wake - real <= kAllowedLead) break;
-        std::this_thread::sleep_for(std::min<Clock::duration>(wake - real, kLongestSleep));
+        const GameTime reached = std::clamp(game_time_at(real), machine.now, target);
+        sdl_present_if_due(reached);
+        if (due - real <= kAllowedLead) break;
+        wait_until(wake_time(target, kind, reached));
         real = Clock::now();
     }
     machine.now = target;
