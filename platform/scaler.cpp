@@ -190,13 +190,13 @@ void blend_output_row(const Scaler& s, int y, std::uint32_t* out) {
                 static_cast<std::uint16_t>(weight), reinterpret_cast<std::uint8_t*>(out), w * 4);
 }
 
-void dirty_row_bands(const Scaler& s, int gap, std::vector<RowBand>& bands) {
+void dirty_row_bands(const Scaler& s, std::vector<RowBand>& bands) {
     bands.clear();
     const int height = static_cast<int>(s.dirty_rows.size());
     for (int y = 0; y < height; ++y) {
         if (!s.dirty_rows[static_cast<std::size_t>(y)]) continue;
-        if (!bands.empty() && y - (bands.back().first + bands.back().count) <= gap)
-            bands.back().count = y + 1 - bands.back().first;
+        if (!bands.empty() && bands.back().first + bands.back().count == y)
+            ++bands.back().count;
         else
             bands.push_back({y, 1});
     }

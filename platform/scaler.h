@@ -48,6 +48,5 @@ struct RowBand {
     int first = 0, count = 0;
     bool operator==(const RowBand&) const = default;
 };
-// The runs of marked rows, in order, two runs joined into one band when at
-// most `gap` unmarked rows lie between them.
-void dirty_row_bands(const Scaler& s, int gap, std::vector<RowBand>& bands);
+// The runs of marked rows, in order.
+void dirty_row_bands(const Scaler& s, std::vector<RowBand>& bands);

@@ -1,17 +1,12 @@
 // The picture written by us into the window's own memory (an X shared-memory
 // image, say) and sent to the window system only where rows changed: no GL,
 // no renderer, no whole-window copy per present.
-#include <algorithm>
 #include <vector>
 
 #include "platform/scaler.h"
 #include "platform/sdl_present.h"
 
 namespace {
-
-// Rows between two changed bands that are sent along rather than split the
-// update: a request costs about as much as copying a few rows.
-constexpr int kJoinedGap = 4;
 
 struct Surface {
     SDL_Window* window = nullptr;
@@ -79,27 +74,29 @@ void map_palette(const Picture& p, const SDL_PixelFormat* format) {
     out.lookup_version = p.frame.palette_version;
 }
 
-// Writes the rows the scaler marked into `into` at (x, y) and notes the bands
-// to send.
+// Writes the rows the scaler marked into `into`, its top left at (x, y).
 void write_marked_rows(SDL_Surface* into, int x, int y) {
     const Scaler& s = out.scaler;
     auto* base = static_cast<std::uint8_t*>(into->pixels) + static_cast<std::ptrdiff_t>(y) * into->pitch + x * 4;
-    for (int row = 0; row < s.rows.output; ++row)
-        if (s.dirty_rows[static_cast<std::size_t>(row)])
-            blend_output_row(s, row, reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(row) * into->pitch));
+    for (int row = 0; row < s.rows.output; ++row) {
+        if (!s.dirty_rows[static_cast<std::size_t>(row)]) continue;
+        auto* at = base + static_cast<std::ptrdiff_t>(row) * into->pitch;
+        blend_output_row(s, row, reinterpret_cast<std::uint32_t*>(at));
+    }
 }
 
+// Brings the surface up to date with the picture and notes the bands of rows
+// that changed.
 void write_picture(const Picture& p) {
     SDL_Surface* into = out.staging ? out.staging : out.target;
     map_palette(p, into->format);
     set_scaler_size(out.scaler, p.width, p.height, out.rect.w, out.rect.h);
-    out.bands.clear();
     if (p.frame == out.written && out.scaler.primed) return;
     resample_changed_rows(out.scaler, p.pixels, out.lookup);
     const bool locked = SDL_MUSTLOCK(into) && SDL_LockSurface(into) == 0;
     write_marked_rows(into, out.staging ? 0 : out.rect.x, out.staging ? 0 : out.rect.y);
     if (locked) SDL_UnlockSurface(into);
-    dirty_row_bands(out.scaler, kJoinedGap, out.bands);
+    dirty_row_bands(out.scaler, out.bands);
     if (out.staging) {
         for (const RowBand& band : out.bands) {
             SDL_Rect from{0, band.first, out.rect.w, band.count};
@@ -123,6 +120,7 @@ bool surface_open(SDL_Window* window) {
 bool surface_show(const Picture& p) {
     SDL_Surface* surface = SDL_GetWindowSurface(out.window);
     if (!surface) return false;
+    out.bands.clear();
     if (out.rewrite || surface != out.target || surface->w != out.target_w || surface->h != out.target_h)
         if (!start_over(surface)) return false;
     if (p.width > 0 && p.height > 0 && out.rect.w > 0 && out.rect.h > 0) {
@@ -134,15 +132,18 @@ bool surface_show(const Picture& p) {
         out.written = p.frame;
         out.resend = true;
     }
+    bool sent = true;
     if (out.resend) {
-        out.resend = false;
-        return SDL_UpdateWindowSurface(out.window) == 0;
+        sent = SDL_UpdateWindowSurface(out.window) == 0;
+    } else if (!out.bands.empty()) {
+        out.rects.clear();
+        for (const RowBand& band : out.bands)
+            out.rects.push_back({out.rect.x, out.rect.y + band.first, out.rect.w, band.count});
+        sent = SDL_UpdateWindowSurfaceRects(out.window, out.rects.data(), static_cast<int>(out.rects.size())) == 0;
     }
-    out.rects.clear();
-    for (const RowBand& band : out.bands)
-        out.rects.push_back({out.rect.x, out.rect.y + band.first, out.rect.w, band.count});
-    if (out.rects.empty()) return true;
-    return SDL_UpdateWindowSurfaceRects(out.window, out.rects.data(), static_cast<int>(out.rects.size())) == 0;
+    // What the window system holds is unknown after a failed send.
+    out.resend = !sent;
+    return sent;
 }
 
 void surface_resized() { out.rewrite = true; }

@@ -158,13 +158,13 @@ class Game:
                                      stderr=subprocess.PIPE)
         return self
 
-    def wait_window(self, timeout=20):
+    def wait_window(self, timeout=20, name="Strandor"):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if self.proc.poll() is not None:
                 raise AssertionError("the game ended before its window showed: "
                                      + self.stderr_text())
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Strandor$"],
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
                                env=self.env, capture_output=True, text=True)
             ids = r.stdout.split()
             if ids:
@@ -186,7 +186,8 @@ class Game:
         subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env,
                        check=True, capture_output=True, timeout=20)
 
-    def capture(self, game_w=320, game_h=200):
+    def capture_raw(self):
+        """The whole window as the X server holds it: width, height, RGB bytes."""
         r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
                            env=self.env, capture_output=True, timeout=20)
         if r.returncode != 0:
@@ -204,8 +205,23 @@ class Game:
             fields.append(data[i:j])
             i = j
         i += 1
-        width, height = int(fields[1]), int(fields[2])
-        return Frame(width, height, data[i:], game_w, game_h)
+        return int(fields[1]), int(fields[2]), data[i:]
+
+    def capture(self, game_w=320, game_h=200):
+        width, height, data = self.capture_raw()
+        return Frame(width, height, data, game_w, game_h)
+
+    def resize(self, width, height, at=None):
+        """With `at`, the window moves there first, so a large size stays on screen."""
+        if at is not None:
+            subprocess.run(["xdotool", "windowmove", "--sync", self.window, str(at[0]), str(at[1])],
+                           env=self.env, check=True, capture_output=True, timeout=10)
+        subprocess.run(["xdotool", "windowsize", "--sync", self.window, str(width), str(height)],
+                       env=self.env, check=True, capture_output=True, timeout=10)
+
+    def mapped_libraries(self):
+        with open("/proc/%d/maps" % self.proc.pid) as f:
+            return {line.split()[-1] for line in f if "/" in line}
 
     def wait_for(self, predicate, timeout=15, what="the expected screen", game_w=320, game_h=200):
         deadline = time.time() + timeout

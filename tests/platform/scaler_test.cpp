@@ -187,26 +187,23 @@ TEST(ScalerTest, AxisPlanStaysInsideTheSource) {
     }
 }
 
-TEST(ScalerTest, DirtyRowsBecomeBandsJoinedAcrossSmallGaps) {
+TEST(ScalerTest, DirtyRowsBecomeBands) {
     struct Case {
         const char* rows;  // one character per output row, 'x' marked
-        int gap;
         std::vector<RowBand> bands;
     };
     const Case cases[] = {
-        {"..........", 4, {}},
-        {"xxxxxxxxxx", 0, {{0, 10}}},
-        {"x........x", 0, {{0, 1}, {9, 1}}},
-        {"..xx...x..", 0, {{2, 2}, {7, 1}}},
-        {"..xx...x..", 3, {{2, 6}}},
-        {"..xx...x..", 2, {{2, 2}, {7, 1}}},
-        {"x.x.x....x", 1, {{0, 5}, {9, 1}}},
+        {"..........", {}},
+        {"xxxxxxxxxx", {{0, 10}}},
+        {"x........x", {{0, 1}, {9, 1}}},
+        {"..xx...x..", {{2, 2}, {7, 1}}},
+        {"x.x.xxx..x", {{0, 1}, {2, 1}, {4, 3}, {9, 1}}},
     };
     for (const Case& c : cases) {
         Scaler s;
         for (const char* r = c.rows; *r; ++r) s.dirty_rows.push_back(*r == 'x');
         std::vector<RowBand> bands{{99, 99}};  // what was there is replaced
-        dirty_row_bands(s, c.gap, bands);
-        EXPECT_EQ(bands, c.bands) << c.rows << " gap " << c.gap;
+        dirty_row_bands(s, bands);
+        EXPECT_EQ(bands, c.bands) << c.rows;
     }
 }
