@@ -38,14 +38,14 @@ struct ExpectedLine {
     std::string_view text;
 };
 
-// Every line at its row and colour, within 40 characters, and nothing
-// anywhere else but the prompt.
+// Every line at its row and colour, within 39 characters (the pages keep
+// clear of the last column), and nothing anywhere else but the prompt.
 void expect_page(const std::vector<ExpectedLine>& lines) {
     std::set<int> used = {23};
     for (const ExpectedLine& line : lines) {
         SCOPED_TRACE("row " + std::to_string(line.row));
         used.insert(line.row);
-        ASSERT_LE(line.text.size(), 40u);
+        ASSERT_LE(line.text.size(), 39u);
         std::string padded(line.text);
         padded.resize(40, ' ');
         EXPECT_EQ(headless::screen_text(line.row, 1, 40), padded);
@@ -106,6 +106,21 @@ TEST_F(PageTest, ConfigPagesKeepTheirRowsAndColours) {
     EXPECT_FALSE(stop_on_page(show_config_help_pages, 4));
     // The last key clears the screen before the info menu comes back.
     EXPECT_EQ(headless::screen_text(2, 1, 40), std::string(40, ' '));
+}
+
+TEST_F(PageTest, CycleLocationSwitchIsExplainedWithWhatItDoesToPlay) {
+    const std::span<const std::string_view> page = kConfigHelpText[1];
+    const auto first = std::find_if(page.begin(), page.end(), [](std::string_view line) {
+        return line.starts_with("Cycle Location");
+    });
+    ASSERT_NE(first, page.end());
+    std::string paragraph;
+    for (auto line = first; line != page.end() && !line->empty(); ++line) {
+        paragraph += std::string(*line) + " ";
+    }
+    // Heads block each other with the marker on; off, running into one is a crash.
+    EXPECT_NE(paragraph.find("block"), std::string::npos) << paragraph;
+    EXPECT_NE(paragraph.find("crash"), std::string::npos) << paragraph;
 }
 
 TEST_F(PageTest, KeysTypedBeforeThePagesTurnThemAtOnce) {
