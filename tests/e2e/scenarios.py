@@ -110,6 +110,25 @@ def setup_change_save_and_load(ctx):
                   what="the main menu on Change Setup")
 
 
+@scenario
+def alt_ctrl_and_super_letters_leave_the_colour_menu_alone(ctx):
+    colors = [(30, 20, 20), (20, 63, 20), (20, 40, 63), (63, 63, 20),
+              (10, 10, 25), (40, 40, 50), (50, 30, 10), (63, 63, 63)]
+    game, _ = start_to_menu(ctx, settings_file(colors=colors))
+    font = ctx.font
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(font), what="the setup menu")
+    game.keys(*["Down"] * 11, "Return")                     # Configure Colors
+    game.wait_for(lambda f: font.text_matches(f, 9, 7, "Cycle 1 Color", MENU_TEXT)
+                  and font.text_matches(f, 4, 20, " 30 ", VALUE), what="the colour menu at red 30")
+    # On the PC these are extended keys or nothing at all, never R (raise) or r.
+    game.keys("alt+shift+r", "super+shift+r", "ctrl+shift+r", "ctrl+r")
+    time.sleep(0.5)
+    assert font.text_matches(game.capture(), 4, 20, " 30 ", VALUE), "red unchanged"
+    game.keys("R")
+    game.wait_for(lambda f: font.text_matches(f, 4, 20, " 31 ", VALUE), what="R raising red to 31")
+
+
 MATCH = dict(modes=(1, 1, 0, 0), speed=1000, rounds=2, sound=1, walls=0, self_hit=1,
              marker=1, grid=0, tracks=(1,) + (0,) * 11)
 
