@@ -6,7 +6,7 @@ import os
 import time
 
 from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game,
-                     blue_ramp, rgb8, segments, settings_file, yellow_ramp)
+                     blue_ramp, close, rgb8, segments, settings_file, yellow_ramp)
 
 SCENARIOS = []
 
@@ -59,6 +59,61 @@ def start_up_shows_the_main_menu(ctx):
         time.sleep(0.15)
     assert len(levels) > 1, "the glow pulses"
     ctx.screenshot(game, "main-menu")
+
+
+TICK = 1 / 18.2
+
+
+def intro_runs(game):
+    """Samples the intro until the main menu shows: runs of [state, time of
+    the first capture, time of the last]."""
+    background, emblem, streak, menu = (600, 100), (300, 106), (30, 225), (20, 30)
+
+    def state(colours):
+        bg, em, st, mn = colours
+        if max(bg + em + st + mn) <= 3:
+            return "black"
+        if max(bg) <= 3 and close(em, (255, 0, 0), 3):
+            return "emblem"
+        if max(bg) <= 3 and close(st, (0, 0, 255), 3):
+            return "title"
+        return "other"
+    runs = []
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        before = time.time()
+        shown = state(game.sample((background, emblem, streak, menu), 640, 480))
+        at = (before + time.time()) / 2
+        if runs and runs[-1][0] == shown:
+            runs[-1][2] = at
+        else:
+            runs.append([shown, at, at])
+        seen = [r[0] for r in runs]
+        if "title" in seen and seen[-1] == "other" and "black" in seen[seen.index("title"):]:
+            return runs
+    raise AssertionError("the intro did not reach the main menu: %r" % (runs,))
+
+
+@scenario
+def intro_holds_and_gaps_keep_their_length(ctx):
+    game = ctx.game(settings_file()).start()
+    game.wait_window()
+    runs = intro_runs(game)
+    first = [r[0] for r in runs].index("emblem")
+    assert first > 0, "the captures began after the emblem was lit: %r" % (runs,)
+    measured = []
+    for k in range(first, len(runs) - 1):
+        name, first_at, last_at = runs[k]
+        if name == "other":
+            continue        # a flash or a fade
+        # Each edge lies between the captures either side of it.
+        start, end = (runs[k - 1][2] + first_at) / 2, (last_at + runs[k + 1][1]) / 2
+        doubt = (first_at - runs[k - 1][2] + runs[k + 1][1] - last_at) / 2
+        measured.append((name, (end - start) / TICK, doubt / TICK))
+    assert [m[0] for m in measured] == ["emblem", "black", "title", "black"], runs
+    for (name, ticks, doubt), want in zip(measured, (35, 25, 20, 25)):
+        assert abs(ticks - want) <= 1 + doubt, "%s shown %.1f ticks, not %d: %r" % (
+            name, ticks, want, measured)
 
 
 @scenario
