@@ -57,8 +57,11 @@ if [ -x tests/e2e/run ]; then
     echo "== end-to-end tests in a real window"
     e2e_log=$(mktemp)
     tests/e2e/run build/ci/strandor 2>&1 | tee "$e2e_log"
-    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    e2e_status=${PIPESTATUS[0]}
+    [ "$e2e_status" -eq 0 ] || status=1
     read -r p f s < <(sed -n 's/^e2e: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$e2e_log" | tail -n 1)
+    # Skips that were not allowed fail the run with no failed scenario: count one.
+    [ "$e2e_status" -eq 0 ] || [ "${f:-0}" -gt 0 ] || f=1
     passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
     rm -f "$e2e_log"
 fi
