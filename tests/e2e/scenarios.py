@@ -205,9 +205,17 @@ def play_round_cycle_one_turns_back(game):
     game.keys("space")       # the key the end of a round waits for
 
 
+def final_title_shown(font, frame):
+    # The title pulses in violet: match it in the colour its first letter
+    # shows now, once that is bright enough to tell from black.
+    r, g, b = max((frame.at(104 + x, 8 + y) for x in range(8) for y in range(8)), key=sum)
+    return (r > 120 and g < 24 and abs(r - b) < 24
+            and font.text_matches(frame, 2, 14, "Final Standings", (r, g, b), 40))
+
+
 def standings_shown(font, final):
     if final:
-        return lambda f: font.text_matches(f, 2, 14, "Final Standings", rgb8(0, 0, 0), 255) \
+        return lambda f: final_title_shown(font, f) \
             and font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY)
     return lambda f: font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY) \
         and f.is_color(0, 100, BLACK) and f.is_color(30, 100, rgb8(63, 60, 0), 60)
@@ -234,8 +242,7 @@ def two_player_match_to_a_known_end(ctx):
     assert font.text_matches(frame, 12, 25, " 1 ", MENU_TEXT), "cycle 2 has one point"
     game.keys("space")
     play_round_cycle_one_turns_back(game)
-    frame = game.wait_for(lambda f: font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY)
-                          and f.is_color(100, 60, BLACK), what="the final standings")
+    frame = game.wait_for(standings_shown(font, True), what="the final standings")
     assert font.text_matches(frame, 9, 25, " 0 ", MENU_TEXT)
     assert font.text_matches(frame, 12, 25, " 2 ", MENU_TEXT), "cycle 2 won both rounds"
     game.keys("space")
