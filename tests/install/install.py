@@ -24,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-from harness import MENU_TEXT, VALUE, Font, Game, Skip  # noqa: E402
+from harness import VALUE, Font, Game, Skip  # noqa: E402
 from scenarios import cursor_row, main_menu_shown, setup_shown  # noqa: E402
 
 ICON_SIDES = (16, 32, 48, 64, 128, 256)
