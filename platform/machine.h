@@ -87,6 +87,7 @@ struct Machine {
     std::deque<double> scripted_random;  // tests: next_random returns these first
     SettingsFile file;
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
+    std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h
 };
 
 extern Machine machine;
