@@ -50,7 +50,7 @@ Module.strandor = (function () {
     const rename = FS.rename;
     FS.rename = function (from, to) {
       rename(from, to);
-      if (PATH.normalize(to) === FILE) store(FS.readFile(FILE));
+      if (FS.lookupPath(to).path === FILE) store(FS.readFile(FILE));
     };
   }
 
