@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
-# settings reader, and the end-to-end tests of the real window under Xvfb.
+# settings reader, the end-to-end tests of the real window under Xvfb, and
+# the web build's tests in headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
-    xvfb xauth xdotool imagemagick x11-utils || { echo "could not install the build tools"; exit 1; }
+    xvfb xauth xdotool imagemagick x11-utils emscripten chromium || { echo "could not install the build tools"; exit 1; }
+# The browser tests' driver runs on node and comes from the npm registry.
+command -v npm >/dev/null || install_missing nodejs npm || { echo "could not install node"; exit 1; }
 
 jobs=$(nproc)
 passed=0 failed=0 skipped=0
@@ -61,6 +64,26 @@ if [ -x tests/e2e/run ]; then
     read -r p f s < <(sed -n 's/^e2e: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$e2e_log" | tail -n 1)
     passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
     rm -f "$e2e_log"
+fi
+
+# Adds the closing "NAME: N passed, N failed, N skipped" line of a runner's log.
+add_counts() {
+    local name=$1 log=$2 p f s
+    read -r p f s < <(sed -n "s/^$name: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p" "$log" | tail -n 1)
+    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
+}
+
+if [ -x tests/web/run ]; then
+    echo "== the web build in headless chromium"
+    if JOBS=$jobs ./web.sh; then
+        web_log=$(mktemp)
+        tests/web/run build/web/site build/ci/tests/web/web_twin 2>&1 | tee "$web_log"
+        [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+        add_counts web "$web_log"
+        rm -f "$web_log"
+    else
+        echo "web build failed"; status=1; failed=$((failed + 1))
+    fi
 fi
 
 echo "all: $passed passed, $failed failed, $skipped skipped"

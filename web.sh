@@ -13,7 +13,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 build=${WEB_BUILD:-build/web}
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTRANDOR_WINDOW=OFF -DSTRANDOR_TESTS=OFF \
     -DSTRANDOR_BENCH=OFF >/dev/null
-cmake --build "$build" -j"${JOBS:-$(nproc)}" --target strandor "${WEB_TARGETS[@]/#/--target=}" >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
 echo "built $build/site"
 if [ "${1:-}" = serve ]; then
     port=${2:-8000}
