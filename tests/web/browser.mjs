@@ -260,7 +260,7 @@ async function main() {
         const url = `${server.url}/${address || query}`;
         if (settings) {
           // Stored before the game starts: an empty page of the same origin first.
-          await page.goto(`${server.url}/STRANDOR.CFG`);
+          await page.goto(`${server.url}/blank.html`);
           await setStoredSettings(page, settings);
         }
         await page.goto(url);

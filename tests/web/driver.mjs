@@ -11,7 +11,6 @@ export const UNITS_PER_SECOND = 910000;
 
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
-  '.CFG': 'text/plain',
 };
 
 // Serves `root` on 127.0.0.1 at a free port.
@@ -19,10 +18,10 @@ export async function serve(root) {
   const server = http.createServer((request, response) => {
     let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
     if (file.endsWith(path.sep)) file += 'index.html';
-    // Asked for by chromium on the bare pages the tests use to preset storage.
-    if (request.url === '/favicon.ico') {
-      response.writeHead(204);
-      response.end();
+    // An empty page of the same origin: to preset storage, or to host a benchmark.
+    if (request.url === '/blank.html') {
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end('<!doctype html><link rel="icon" href="data:,"><title>blank</title>');
       return;
     }
     fs.readFile(file, (error, data) => {
