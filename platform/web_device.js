@@ -84,8 +84,11 @@ Module.strandor = (function () {
   function keyDown(e) {
     startAudio();
     if (!ready) return;
-    const use = ccall('web_key_down', 'number', ['string', 'string', 'number'],
-                      [e.key || '', e.code || '', modifiers(e)]);
+    // No ccall here: it mistakes a call made while the game sleeps for one
+    // that went asynchronous.
+    stringToUTF8(e.key || '', _web_key_field(), _web_field_bytes());
+    stringToUTF8(e.code || '', _web_code_field(), _web_field_bytes());
+    const use = _web_key_down(modifiers(e));
     if (use === 0) return;
     e.preventDefault();
     if (use === 2 && !e.repeat && page.toggleFullscreen) page.toggleFullscreen();

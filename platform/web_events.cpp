@@ -5,15 +5,29 @@
 #include "platform/dom_keys.h"
 #include "platform/web_internal.h"
 
+namespace {
+
 // Modifier bits as the page packs them.
 constexpr int kAlt = 1, kCtrl = 2, kMeta = 4, kAltGraph = 8;
 
-// Returns 0 when the browser may act on the key, 1 when it must not, 2 when
-// the page is to toggle fullscreen.
-extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(const char* key, const char* code, int modifiers) {
+// The page writes the event's key and code here (UTF-8, NUL-terminated):
+// a call that needs no allocation is safe while the game is suspended.
+constexpr int kFieldBytes = 64;
+char key_field[kFieldBytes], code_field[kFieldBytes];
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* web_key_field() { return key_field; }
+extern "C" EMSCRIPTEN_KEEPALIVE char* web_code_field() { return code_field; }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_field_bytes() { return kFieldBytes; }
+
+// For the key and code in the fields: 0 when the browser may act on the key,
+// 1 when it must not, 2 when the page is to toggle fullscreen.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int modifiers) {
+    key_field[kFieldBytes - 1] = code_field[kFieldBytes - 1] = '\0';
     DomKeyEvent event;
-    event.key = key;
-    event.code = code;
+    event.key = key_field;
+    event.code = code_field;
     event.alt = modifiers & kAlt;
     event.ctrl = modifiers & kCtrl;
     event.meta = modifiers & kMeta;

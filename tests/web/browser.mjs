@@ -240,6 +240,53 @@ test('a_damaged_stored_file_shows_the_report_and_a_way_back', async ({ open, che
   check(stored !== null && stored.equals(shipped), 'the shipped file is stored again');
 });
 
+test('a_hidden_tab_stops_game_time_until_it_shows_again', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const gameSeconds = () => page.evaluate(() => Module._web_game_seconds());
+  await setHidden(true);
+  await new Promise((r) => setTimeout(r, 100));
+  const hiddenAt = await gameSeconds();
+  await new Promise((r) => setTimeout(r, 1500));
+  const stillAt = await gameSeconds();
+  check(stillAt - hiddenAt < 0.02, `game time moved ${(stillAt - hiddenAt).toFixed(3)} s while hidden`);
+  await setHidden(false);
+  await new Promise((r) => setTimeout(r, 1000));
+  const resumed = (await gameSeconds()) - stillAt;
+  check(resumed > 0.85 && resumed < 1.05, `game time moved ${resumed.toFixed(3)} s in the second after showing again`);
+});
+
+test('quit_to_dos_ends_the_game_on_the_page', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  await pressKeys(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
+  await page.waitForSelector('#report:not([hidden])', { timeout: 10000 });
+  const text = await page.$eval('#report-text', (e) => e.textContent);
+  check(text === 'The game has ended.', `the page says ${JSON.stringify(text)}`);
+  check(await page.$eval('#restore', (e) => e.hidden), 'no settings to restore after a plain quit');
+});
+
+test('keys_the_game_uses_stay_away_from_the_browser', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  // Heard after the page's own listener: did it keep the browser's action away?
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (e) => { window.prevented[e.key] = e.defaultPrevented; });
+  });
+  await pressKeys(page, ['ArrowDown', 'ArrowUp', 'Space', 'Backspace', 'Tab', 'q', 'F1', 'F11']);
+  const prevented = await page.evaluate(() => window.prevented);
+  for (const key of ['ArrowDown', 'ArrowUp', ' ', 'Backspace', 'Tab', 'q', 'F11'])
+    check(prevented[key] === true, `${JSON.stringify(key)} reached the browser`);
+  check(prevented.F1 === false, 'F1, which the game ignores, is left to the browser');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'), { timeout: 5000 })
+    .catch(() => check(false, 'F11 did not make the game fullscreen'));
+});
+
 // ---- running them ---------------------------------------------------------------
 
 async function main() {
@@ -255,7 +302,7 @@ async function main() {
       const open = async (address, { settings = null, query = '' } = {}) => {
         const page = await browser.newPage();
         page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`${name}: ${m.text()}`); });
-        page.on('pageerror', (e) => consoleErrors.push(`${name}: ${e.message}`));
+        page.on("pageerror", (e) => consoleErrors.push(`${name}: ${e.message} ${e.stack}`));
         page.on('response', (r) => { if (r.status() >= 400) consoleErrors.push(`${name}: ${r.status()} for ${r.url()}`); });
         const url = `${server.url}/${address || query}`;
         if (settings) {
