@@ -36,6 +36,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double web_test_stopped_at() { return static_cas
 extern "C" EMSCRIPTEN_KEEPALIVE void web_test_go_on() { test.stopped_at = -1; }
 
 // The screen as the game holds it, for the driver to compare.
+static_assert(sizeof(Rgb6) == 3, "the driver reads the palette as 768 bytes");
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_screen_pixels() { return machine.screen.pixels.data(); }
 extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return machine.screen.width; }
 extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_height() { return machine.screen.height; }
