@@ -89,6 +89,7 @@ struct Machine {
     std::optional<double> fixed_clock;   // tests: seconds_since_midnight reads this
     SettingsFile file;
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
+    std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h
 };
 
 extern Machine machine;
