@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
-# settings reader, the end-to-end tests of the real window under Xvfb, and
-# the tests of an install and of the Debian package.
+# settings reader, the end-to-end tests of the real window under Xvfb, the
+# tests of an install and of the Debian package, and the web build's tests in
+# headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
     xvfb xauth xdotool imagemagick x11-utils \
-    dpkg-dev desktop-file-utils appstream lintian man-db groff-base ||
+    dpkg-dev desktop-file-utils appstream lintian man-db groff-base emscripten chromium ||
     { echo "could not install the build tools"; exit 1; }
+# The browser tests' driver runs on node and comes from the npm registry.
+command -v npm >/dev/null || install_missing nodejs npm || { echo "could not install node"; exit 1; }
 
 jobs=$(nproc)
 passed=0 failed=0 skipped=0
@@ -81,6 +84,15 @@ if deb=$(packaging/build-deb build/deb | tail -n 1) && [ -f "$deb" ]; then
     run_counted install tests/install/run build/ci "$deb"
 else
     echo "package build failed"; status=1; failed=$((failed + 1))
+fi
+
+if [ -x tests/web/run ]; then
+    echo "== the web build in headless chromium"
+    if JOBS=$jobs ./web.sh; then
+        run_counted web tests/web/run build/web/site build/ci/tests/web/web_twin
+    else
+        echo "web build failed"; status=1; failed=$((failed + 1))
+    fi
 fi
 
 echo "all: $passed passed, $failed failed, $skipped skipped"
