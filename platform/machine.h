@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,10 @@ struct Machine {
     GameTime now = 0;
     std::uint64_t random_state = 0x853c49e6748fea9bULL;
     std::deque<double> scripted_random;  // tests: next_random returns these first
+    std::optional<double> fixed_clock;   // tests: seconds_since_midnight reads this
     SettingsFile file;
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
+    std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h
 };
 
 extern Machine machine;

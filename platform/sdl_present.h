@@ -7,15 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/frame_latch.h"
 #include "platform/sdl_internal.h"
 
-constexpr std::uint64_t kNoVersion = ~std::uint64_t{0};
-
 // Which versions of the screen a picture is.
-struct Frame {
-    std::uint64_t pixel_version = kNoVersion, palette_version = kNoVersion, mode_version = kNoVersion;
-    bool operator==(const Frame&) const = default;
-};
+using Frame = FrameVersions;
+constexpr std::uint64_t kNoVersion = FrameVersions::kNothing;
 
 // One picture to show: the screen as it stands, or as a tone wait held it.
 struct Picture {

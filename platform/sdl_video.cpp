@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_latch.h"
 #include "platform/present_path.h"
 #include "platform/sdl_present.h"
 #include "platform/sdl_stats.h"
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int kDefaultWidth = 960, kDefaultHeight = 720;
 
-// A picture a tone wait held, kept until it has been shown.
-struct Latched {
-    bool held = false;
-    Frame frame;
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
-    std::array<Rgb6, 256> palette{};
-};
-
 enum class Path { Surface, Renderer };
 
 struct Video {
@@ -36,15 +28,10 @@ struct Video {
     GameTime last_present = 0;
     bool presented_once = false;
     bool redraw = false;            // exposed or resized: show it again
-    Latched latched;
+    HeldFrame latched;
 };
 
 Video video;
-
-Frame current_frame() {
-    const ScreenModel& s = machine.screen;
-    return {s.pixel_version, s.palette_version, s.mode_version};
-}
 
 [[noreturn]] void no_display(const std::string& reason) {
     std::fprintf(stderr, "strandor: no display available (set DISPLAY or WAYLAND_DISPLAY): %s\n",
@@ -125,7 +112,7 @@ Picture current_picture() {
 }
 
 Picture latched_picture() {
-    const Latched& l = video.latched;
+    const HeldFrame& l = video.latched;
     return {l.frame, l.width, l.height, l.pixels.data(), &l.palette};
 }
 
@@ -145,6 +132,7 @@ void sdl_open_window() {
     video.window = SDL_CreateWindow("Strandor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!video.window) no_display(std::string("cannot open a window: ") + SDL_GetError());
+    sdl_set_window_icon(video.window);
     SDL_SetWindowMinimumSize(video.window, 320, 240);
     const PresentPath choice = choose_present_path(render_driver_asked(), gpu_device_present());
     if (choice != PresentPath::WindowSurface &&
@@ -170,16 +158,7 @@ void sdl_mode_changed() {
 }
 
 void sdl_latch_frame() {
-    if (!video.window || video.latched.held) return;
-    const Frame now = current_frame();
-    if (now == video.presented) return;
-    const ScreenModel& s = machine.screen;
-    Latched& l = video.latched;
-    l.held = true;
-    l.frame = now;
-    l.width = s.width, l.height = s.height;
-    l.pixels = s.pixels;
-    l.palette = s.palette;
+    if (video.window) hold_frame(video.latched, video.presented);
 }
 
 void sdl_present_if_due(GameTime reached) {

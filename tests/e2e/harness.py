@@ -43,19 +43,23 @@ def close(a, b, tolerance=48):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def letterbox(width, height):
+    """The 4:3 picture inside a capture: left, top, width, height."""
+    if width * 3 > height * 4:
+        out_h = height
+        out_w = height * 4 // 3
+    else:
+        out_w = width
+        out_h = width * 3 // 4
+    return (width - out_w) // 2, (height - out_h) // 2, out_w, out_h
+
+
 class Frame:
     """A capture scaled back to the game's own pixels by sampling the centre
     of each game pixel inside the letterboxed 4:3 picture."""
 
     def __init__(self, width, height, data, game_w=320, game_h=200):
-        if width * 3 > height * 4:
-            out_h = height
-            out_w = height * 4 // 3
-        else:
-            out_w = width
-            out_h = width * 3 // 4
-        left = (width - out_w) // 2
-        top = (height - out_h) // 2
+        left, top, out_w, out_h = letterbox(width, height)
         self.w, self.h = game_w, game_h
         self.pixels = []
         for y in range(game_h):
@@ -109,8 +113,9 @@ class Font:
 class Game:
     """One run of the game on its own Xvfb display, in its own folder."""
 
-    def __init__(self, binary, settings=None, display=True, env=None, folder=None):
+    def __init__(self, binary, settings=None, display=True, env=None, folder=None, args=()):
         self.binary = binary
+        self.args = list(args)
         self.folder = folder or tempfile.mkdtemp(prefix="strandor-e2e-")
         self.settings_path = os.path.join(self.folder, "STRANDOR.CFG")
         if settings is not None:
@@ -153,7 +158,7 @@ class Game:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def start(self):
-        self.proc = subprocess.Popen([self.binary], cwd=self.folder, env=self.env,
+        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
         return self
@@ -186,8 +191,23 @@ class Game:
         subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env,
                        check=True, capture_output=True, timeout=20)
 
-    def capture_raw(self):
-        """The whole window as the X server holds it: width, height, RGB bytes."""
+    def capture(self, game_w=320, game_h=200):
+        return Frame(*self._grab(), game_w, game_h)
+
+    def sample(self, points, game_w=320, game_h=200):
+        """The colours of a few game pixels from one capture, sampled as a
+        Frame samples them but far quicker than a whole Frame."""
+        width, height, data = self._grab()
+        left, top, out_w, out_h = letterbox(width, height)
+        colours = []
+        for x, y in points:
+            sx = left + int((x + 0.5) * out_w / game_w)
+            sy = top + int((y + 0.5) * out_h / game_h)
+            i = 3 * (sy * width + sx)
+            colours.append(tuple(data[i:i + 3]))
+        return colours
+
+    def _grab(self):
         r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
                            env=self.env, capture_output=True, timeout=20)
         if r.returncode != 0:
@@ -207,9 +227,9 @@ class Game:
         i += 1
         return int(fields[1]), int(fields[2]), data[i:]
 
-    def capture(self, game_w=320, game_h=200):
-        width, height, data = self.capture_raw()
-        return Frame(width, height, data, game_w, game_h)
+    def capture_raw(self):
+        """The whole window as the X server holds it: width, height, RGB bytes."""
+        return self._grab()
 
     def resize(self, width, height, at=None):
         """With `at`, the window moves there first, so a large size stays on screen."""
