@@ -22,7 +22,9 @@ using std::chrono::nanoseconds;
 
 constexpr auto kAllowedLead = std::chrono::milliseconds(1);
 constexpr auto kPumpEvery = std::chrono::milliseconds(1);
-constexpr auto kDroppedLag = std::chrono::milliseconds(100);
+// Longer than the longest wake-up measured with every core busy (170 ms),
+// shorter than a window drag or a suspend.
+constexpr auto kDroppedLag = std::chrono::milliseconds(250);
 
 struct Pace {
     bool anchored = false;

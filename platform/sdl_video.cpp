@@ -163,18 +163,24 @@ void sdl_latch_frame() {
 
 void sdl_present_if_due(GameTime reached) {
     if (!video.window) return;
-    if (video.presented_once && reached < refresh_boundary_after(video.last_present)) return;
-    if (video.latched.held) {
-        if (!show(latched_picture())) return;
-        video.latched.held = false;
-    } else if (current_frame() != video.presented || video.redraw) {
-        if (!show(current_picture())) return;
-        video.redraw = false;
-    } else {
-        return;
+    // Catching up after a stall the game may pass several refreshes at once:
+    // each gets the present it would have had in time, so that the state
+    // after a held one is not skipped either.
+    for (;;) {
+        const GameTime at = video.presented_once ? refresh_boundary_after(video.last_present) : reached;
+        if (at > reached) return;
+        if (video.latched.held) {
+            if (!show(latched_picture())) return;
+            video.latched.held = false;
+        } else if (current_frame() != video.presented || video.redraw) {
+            if (!show(current_picture())) return;
+            video.redraw = false;
+        } else {
+            return;
+        }
+        video.last_present = at;
+        video.presented_once = true;
     }
-    video.last_present = reached;
-    video.presented_once = true;
 }
 
 std::optional<GameTime> sdl_present_pending_at() {
