@@ -19,10 +19,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 from harness import Font, Game, Skip, settings_file  # noqa: E402
-from scenarios import main_menu_shown, setup_shown, standings_shown  # noqa: E402
+from scenarios import main_menu_shown, setup_shown  # noqa: E402
 
 REPEATS = 3
 SCREEN = (1280, 1024)  # of the Xvfb the harness starts
+# The last is fullscreen as a window manager makes it: Xvfb has none to act
+# on the game's own Alt+Enter.
 SIZES = [(640, 480), (960, 720), (1280, 960), SCREEN]
 
 
@@ -149,7 +151,8 @@ def main():
     try:
         watcher = os.path.join(build, "bench", "map_watch")
         if os.path.exists(watcher):
-            launches = [mapped_after_launch_ms(binary, settings, watcher) for _ in range(REPEATS)]
+            # Launch times swing with the machine's load more than CPU figures do.
+            launches = [mapped_after_launch_ms(binary, settings, watcher) for _ in range(5)]
             mapped = statistics.median(launches)
             print("game_window_mapped_after_launch: %.1f ms (median of %d, %.1f..%.1f)"
                   % (mapped, len(launches), min(launches), max(launches)))
@@ -164,14 +167,19 @@ def main():
             game.keys("Down", "Return")
             game.wait_for(setup_shown(font), what="the setup menu")
             time.sleep(0.5)
-            static, static_x = Shares(game, 5).report("game_cpu_static_menu")
+            static_shares = Shares(game, 5)
+            static, static_x = static_shares.report("game_cpu_static_menu")
+            static_audio = statistics.median(static_shares.audio)
             game.keys(*["Down"] * 15, "Return")                                # Quit Main Menu
             game.wait_for(main_menu_shown(font), what="the main menu again")
             game.keys("Up", "Return")                                          # Start Game
             time.sleep(6)                                                      # countdown, play
             playing, _ = Shares(game, 5).report("game_cpu_playing")
-            if standings_shown(font, False)(game.capture()):
-                print("game_cpu_playing: the round ended while it was measured; the figure is not of play")
+            # At the end of a round the field stands still, waiting for a key.
+            before = game.capture_raw()
+            time.sleep(0.3)
+            if game.capture_raw() == before:
+                print("game_cpu_playing: the round was over before the figure was taken; it is not of play")
                 playing = float("inf")
             peak = peak_memory_mib(game.proc.pid)
         finally:
@@ -194,8 +202,9 @@ def main():
     if bare_peak is not None:
         print("bare_sdl_window_peak_memory: %.1f MiB" % bare_peak)
         print("bare_sdl_window_cpu_idle: %.2f %% of a core (X server %.2f %%)" % (bare_cpu, bare_x))
-        print("game_beside_bare_window: %+.1f MiB, %+.2f %% of a core on a static screen"
-              % (peak - bare_peak, static - bare_cpu))
+        print("game_beside_bare_window: %+.1f MiB, %+.2f %% of a core on a static screen "
+              "(%+.2f %% without SDL's audio thread)"
+              % (peak - bare_peak, static - bare_cpu, static - static_audio - bare_cpu))
         goal("game within 8 MiB and 0.5 % of a core of a bare SDL window",
              peak - bare_peak < 8 and static - bare_cpu < 0.5)
     return 0
