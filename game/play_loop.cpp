@@ -40,6 +40,7 @@ void move_step() {
     g.current_cycle = 4;
 
     if (g.alive_count < 2) {
+        round_checkpoint(g.settings.round_count - g.rounds_left, g.cycle_score);
         while (poll_key().empty()) {
         }
         show_standings();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 enum class WaitKind {
     Poll,     // one keyboard poll: the fixed pass cost
@@ -46,13 +47,17 @@ extern const Backend sdl_backend;       // platform/sdl_backend.cpp, in the wind
 const Backend* default_backend();
 void use_backend(const Backend& backend);
 
-inline void backend_advance(GameTime target, WaitKind kind) { machine.backend->advance(target, kind); }
+inline void backend_advance(GameTime target, WaitKind kind) {
+    if (replay_playing()) replay_before_advance();
+    machine.backend->advance(target, kind);
+}
 inline void backend_display_mode_changed() { machine.backend->display_mode_changed(); }
 inline void backend_palette_written(int index, Rgb6 color) { machine.backend->palette_written(index, color); }
 inline void backend_tone_scheduled(const Tone& tone) { machine.backend->tone_scheduled(tone); }
 inline bool backend_has_screen() { return machine.backend->has_screen(); }
 inline bool backend_fatal_report(const std::string& text) { return machine.backend->fatal_report(text); }
 [[noreturn]] inline void backend_exit(int status) {
+    replay_session_ends(status);
     machine.backend->exit(status);
     std::abort();
 }

@@ -67,7 +67,10 @@ void fatal_report(std::string_view error, std::source_location where) {
 
     const bool screen = backend_has_screen();
     if (screen) show_on_screen(std::string(error), place, prompt);
-    if (backend_fatal_report(text)) {
+    bool wait = backend_fatal_report(text);
+    // A replay waits as the recording did, and never on a terminal.
+    if (replay_playing()) wait = replay_fatal_report_waits(screen);
+    if (wait) {
         if (screen) {
             while (poll_key().empty()) {
             }

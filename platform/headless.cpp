@@ -99,6 +99,7 @@ namespace headless {
 
 void reset() {
     drop_open_file();
+    stop_replay();
     machine = Machine{};
     machine.backend = &headless_backend;
     twin = Twin{};
@@ -121,6 +122,8 @@ void set_time_limit(GameTime limit) { twin.limit = limit; }
 void script_random(std::vector<double> values) {
     machine.scripted_random.insert(machine.scripted_random.end(), values.begin(), values.end());
 }
+
+void script_clock(double seconds_since_midnight) { machine.scripted_clock = seconds_since_midnight; }
 
 const std::vector<ToneRecord>& tone_log() { return twin.tones; }
 const std::vector<PaletteWrite>& palette_log() { return twin.palette_writes; }

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/replay_format.h"
 
 // One integer timebase for everything: 1 unit = 1/910000 s, so a clock tick
 // of 1/18.2 s is exactly 50000 units, every tick fraction the game uses
@@ -72,6 +74,29 @@ struct SettingsFile {
     std::string temp_name;           // writing goes here, renamed on close
     bool writing = false;
     int line = 1;                    // current line while reading, for reports
+    std::string bytes;               // a replay's copy of the file, read through handle
+    SaveStage save_stage = SaveStage::Open;  // how far a save has come, for a replay
+};
+
+enum class ReplayMode { Off, Recording, Watching, Checking };
+
+// A replay being written or played (platform/replay.h).
+struct ReplaySession {
+    ReplayMode mode = ReplayMode::Off;
+    std::string name;                // the file, for messages
+    std::string game_version;        // this game's
+    int fd = -1;                     // recording: written record by record
+    std::size_t written = 0;         // recording: bytes so far
+    std::string bytes;               // playback: the whole file, checked
+    std::size_t next = 0;            // playback: offset of the record after `head`
+    ReplayRecord head;               // playback: the next thing the game must do
+    int head_index = 0;              // its number in the file
+    int rounds = 0;                  // playback: rounds checked so far
+    std::uint64_t history = 0;       // every screen cleared so far, in one number
+    bool paused = false, fast = false, stop = false;  // watching: the viewer's keys
+    std::string note;                // watching: what the overlay says at the end
+    SaveStage save_fails_at = SaveStage::Saved;  // playback: the save being replayed,
+    std::string save_text;                       // what it wrote or why it failed
 };
 
 struct Backend;
@@ -83,10 +108,13 @@ struct Machine {
     std::deque<std::string> keys;    // type-ahead, at most 15
     ToneQueue tones;
     GameTime now = 0;
+    std::uint64_t polls = 0;         // keyboard polls so far: when each key was read
     std::uint64_t random_state = 0x853c49e6748fea9bULL;
     std::deque<double> scripted_random;  // tests: next_random returns these first
+    std::optional<double> scripted_clock; // tests: what seconds_since_midnight says
     SettingsFile file;
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
+    ReplaySession replay;
 };
 
 extern Machine machine;

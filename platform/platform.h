@@ -79,6 +79,11 @@ void write_number(long value, LineEnd end,
                   std::source_location where = std::source_location::current());
 void close_file(std::source_location where = std::source_location::current());
 
+// ---- Replays -------------------------------------------------------------
+// A round has just ended, scores of cycles 1..4 in [1..4]: a replay being
+// recorded or checked takes its checkpoint here.
+void round_checkpoint(int round, const std::int16_t (&scores)[5]);
+
 // ---- Leaving -------------------------------------------------------------
 // Shows the error, where it happened and "Hit any key to return to system",
 // waits for a key when someone can press one, and ends with a non-zero status.

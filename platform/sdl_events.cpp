@@ -79,9 +79,9 @@ void sdl_pump_events() {
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            sdl_shut_down(0);
+            replay_window_closed();
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) sdl_shut_down(0);
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) replay_window_closed();
             sdl_window_event(event.window);
             break;
         case SDL_KEYDOWN:

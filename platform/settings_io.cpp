@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 namespace {
 
@@ -30,8 +31,14 @@ void abandon_file() {
 }
 
 [[noreturn]] void fail(const std::string& error, std::source_location where) {
+    if (machine.file.writing && replay_recording()) record_save(machine.file.save_stage, error);
     abandon_file();
     fatal_report(error, where);
+}
+
+[[noreturn]] void fail_to_open(const std::string& error, std::source_location where) {
+    if (replay_recording()) record_settings_read_failed(error);
+    fail(error, where);
 }
 
 int next_byte() { return std::fgetc(machine.file.handle); }
@@ -107,11 +114,17 @@ void open_for_reading(std::string_view name, std::source_location where) {
     abandon_file();
     SettingsFile& f = machine.file;
     f.name = std::string(name);
+    std::string replayed;
+    if (replay_playing()) {
+        if (!replayed_settings_read(f, replayed)) fail(replayed, where);
+        return;
+    }
     f.handle = std::fopen(f.name.c_str(), "rb");
-    if (!f.handle) fail(errno == ENOENT ? "File not found" : cause(errno, f.name), where);
+    if (!f.handle) fail_to_open(errno == ENOENT ? "File not found" : cause(errno, f.name), where);
     struct stat info{};
-    if (fstat(fileno(f.handle), &info) == 0 && S_ISDIR(info.st_mode)) fail(cause(EISDIR, f.name), where);
+    if (fstat(fileno(f.handle), &info) == 0 && S_ISDIR(info.st_mode)) fail_to_open(cause(EISDIR, f.name), where);
     f.line = 1;
+    if (replay_recording() && !record_settings_read(f, replayed)) fail(replayed, where);
 }
 
 std::int16_t read_number(std::source_location where) {
@@ -153,6 +166,13 @@ void open_for_writing(std::string_view name, std::source_location where) {
     f.name = std::string(name);
     f.temp_name = f.name + ".new";
     f.writing = true;
+    if (replay_playing()) {
+        f.temp_name.clear();  // nothing of ours on disk
+        std::string replayed;
+        if (!replayed_save_opens(f, replayed)) fail(replayed, where);
+        f.save_stage = SaveStage::Write;
+        return;
+    }
 
     // Keep the old file's permissions on its replacement.
     mode_t mode = 0644;
@@ -174,12 +194,17 @@ void open_for_writing(std::string_view name, std::source_location where) {
         close(fd);
         fail(cause(error, f.temp_name), where);
     }
+    f.save_stage = SaveStage::Write;
 }
 
 void write_number(long value, LineEnd end, std::source_location where) {
     SettingsFile& f = machine.file;
     if (!f.handle || !f.writing) fail("Bad file mode", where);
-    if (std::fprintf(f.handle, "%ld%s", value, end == LineEnd::Yes ? "\r\n" : ",") < 0)
+    std::string replayed;
+    if (replay_playing() && replayed_save_fails(SaveStage::Write, replayed)) fail(replayed, where);
+    const std::string text = std::to_string(value) + (end == LineEnd::Yes ? "\r\n" : ",");
+    if (machine.replay.mode != ReplayMode::Off) f.bytes += text;  // a replay keeps what was saved
+    if (std::fputs(text.c_str(), f.handle) < 0)
         fail(cause(errno ? errno : EIO, f.temp_name), where);
 }
 
@@ -191,6 +216,15 @@ void close_file(std::source_location where) {
         f = SettingsFile{};
         return;
     }
+    f.save_stage = SaveStage::Close;
+    if (replay_playing()) {
+        std::string replayed;
+        if (replayed_save_fails(SaveStage::Close, replayed)) fail(replayed, where);
+        replayed_save_done(f);
+        std::fclose(f.handle);
+        f = SettingsFile{};
+        return;
+    }
     if (std::fflush(f.handle) != 0) fail(cause(errno, f.temp_name), where);
     if (fsync(fileno(f.handle)) != 0 && errno != EINVAL) fail(cause(errno, f.temp_name), where);
     const int closed = std::fclose(f.handle);
@@ -198,5 +232,6 @@ void close_file(std::source_location where) {
     if (closed != 0) fail(cause(errno, f.temp_name), where);
     if (std::rename(f.temp_name.c_str(), f.name.c_str()) != 0) fail(cause(errno, f.name), where);
     sync_folder_of(f.name);
+    if (replay_recording()) record_save(SaveStage::Saved, f.bytes);
     f = SettingsFile{};
 }

@@ -1,0 +1,68 @@
+// Recording a session and playing one back. Given the seed, the settings
+// file as read and the key read at each poll, the game's own clock makes
+// everything else follow; a replay holds just those, and at the end of every
+// round and of the session a checkpoint of what the game showed. The calls
+// below the first two are the core's: game code never includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+
+// Starts writing a replay of this session to `path` (before start-up).
+// False with the reason when the file cannot be created.
+bool start_recording(const std::string& path, std::string_view game_version, std::string& error);
+// Loads and checks a replay and plays it back from the next start-up:
+// Watching at its recorded speed, Checking as fast as the backend runs. False
+// with one line naming what is wrong with the file and where.
+bool start_playback(const std::string& path, ReplayMode mode, std::string_view game_version, std::string& error);
+// The same from bytes already in memory ("name" only for messages).
+bool start_playback_of(std::string bytes, const std::string& name, ReplayMode mode, std::string_view game_version,
+                       std::string& error);
+// Closes a recording without an end record (tests and headless::reset).
+void stop_replay();
+
+inline bool replay_playing() {
+    return machine.replay.mode == ReplayMode::Watching || machine.replay.mode == ReplayMode::Checking;
+}
+inline bool replay_recording() { return machine.replay.mode == ReplayMode::Recording; }
+
+// ---- Hooks of the core ------------------------------------------------------
+// Recording writes what the game saw; playback gives back what was recorded.
+double replay_seed(double seed);                    // seed_random
+std::string replay_key(std::string typed);          // poll_key, after its advance
+void replay_before_advance();                       // every wait, before it
+bool replay_takes_key(const std::string& key);      // push_key: the viewer's keys during playback
+bool replay_fatal_report_waits(bool screen);        // fatal_report, during playback
+void replay_session_ends(int status);               // the program ends itself
+[[noreturn]] void replay_window_closed();           // the window was closed
+
+void replay_screen_cleared();                      // clear_screen, set_display_mode: before
+
+// Screen memory, its mode and the palette in one number.
+std::uint64_t screen_hash(const ScreenModel& screen);
+// `history` with one more screen's hash folded in.
+std::uint64_t chain_hash(std::uint64_t history, std::uint64_t next);
+
+// ---- Between the replay files ----------------------------------------------
+void write_record(const ReplayRecord& record);     // replay_record.cpp; a no-op unless recording
+// replay_play.cpp
+void next_replay_record();                         // the head is used: on to the next
+[[noreturn]] void replay_diverged(const std::string& what);
+[[noreturn]] void replay_matched_to_the_end();
+void report_replay_round(const ReplayRecord& recorded, bool match);
+
+// replay_settings.cpp, for platform/settings_io.cpp. A read: playback gives
+// the recorded bytes (or error); recording records the opened file's bytes
+// and has it read from them. A save: recording notes what it wrote or where
+// it failed; playback fails where the recorded one did, writes nowhere and
+// checks that it would have written the same.
+bool replayed_settings_read(SettingsFile& f, std::string& error);
+bool record_settings_read(SettingsFile& f, std::string& error);
+void record_settings_read_failed(const std::string& error);
+bool replayed_save_opens(SettingsFile& f, std::string& error);
+bool replayed_save_fails(SaveStage stage, std::string& error);
+void replayed_save_done(const SettingsFile& f);
+void record_save(SaveStage stage, const std::string& saved_or_error);
