@@ -5,8 +5,6 @@
 // changed it writes the same bytes again.
 //
 //   record_replays FOLDER [NAME ...]
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,70 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "platform/headless.h"
-#include "platform/replay.h"
-#include "shell/shell.h"
-#include "shell/version.h"
+#include "support/scripted_session.h"
 
 namespace {
 
-const std::string kDown("\0P", 2), kUp("\0H", 2), kRight("\0M", 2), kLeft("\0K", 2);
-
-struct Press {
-    double at;  // seconds of game time
-    std::string key;
-};
-
-// Keys in order, a steady gap apart, as a person at the keyboard.
-struct Script {
-    double t = 0;
-    std::vector<Press> presses;
-
-    Script& at(double seconds) {
-        t = seconds;
-        return *this;
-    }
-    Script& wait(double seconds) {
-        t += seconds;
-        return *this;
-    }
-    Script& press(const std::string& key, int times = 1, double gap = 0.3) {
-        for (int i = 0; i < times; ++i) {
-            presses.push_back({t, key});
-            t += gap;
-        }
-        return *this;
-    }
-    Script& type(const std::string& text) {
-        for (const char c : text) press(std::string(1, c), 1, 0.15);
-        return *this;
-    }
-    // Main menu from Start Game to Quit to DOS.
-    Script& quit_from_main_menu() { return press(kDown, 3).press("\r"); }
-};
-
-struct Settings {
-    int modes[4] = {1, 1, 0, 0};
-    int speed = 100, rounds = 3, sound = 1, walls = 0, self_hit = 1, marker = 1, grid = 1;
-    int tracks[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-
-    std::string file() const {
-        auto line = [](std::initializer_list<int> values) {
-            std::string s;
-            for (const int v : values) s += (s.empty() ? "" : ",") + std::to_string(v);
-            return s + "\r\n";
-        };
-        std::string f = line({modes[0], modes[1], modes[2], modes[3]});
-        f += line({speed, rounds, sound, walls, self_hit, marker, grid});
-        const int colors[8][3] = {{63, 20, 20}, {20, 63, 20}, {20, 40, 63}, {63, 63, 20},
-                                  {10, 10, 25}, {40, 40, 50}, {50, 30, 10}, {63, 63, 63}};
-        for (const auto& c : colors) f += line({c[0], c[1], c[2]});
-        f += line({tracks[0], tracks[1], tracks[2], tracks[3], tracks[4], tracks[5]});
-        f += line({tracks[6], tracks[7], tracks[8], tracks[9], tracks[10], tracks[11]});
-        return f;
-    }
-};
+using namespace scripted;
 
 struct Session {
     std::string name;
@@ -87,9 +26,6 @@ struct Session {
     int rounds;    // the round ends it must hold
     bool every_field;
 };
-
-// The intro has ended and the main menu waits, cursor on Start Game.
-constexpr double kMenu = 10;
 
 Session two_players() {
     Session s{"two_players", {}, 37000.25, {}, 3, false};
@@ -164,10 +100,6 @@ Session esc_at_standings() {
 
 // The field of every round, from playbacks stopped just before each round ends.
 std::set<int> fields_played(const std::string& bytes) {
-    // Their round lines are of no interest here.
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    std::freopen("/dev/null", "w", stdout);
     std::set<int> fields;
     ReplayRecord header;
     std::size_t offset = 0;
@@ -177,21 +109,9 @@ std::set<int> fields_played(const std::string& bytes) {
         ReplayRecord r;
         if (!decode_record(bytes, offset, index, r, error) || r.kind == RecordKind::None) break;
         if (r.kind != RecordKind::Checkpoint) continue;
-        headless::reset();
-        reset_game_state();
-        std::string ignored;
-        start_playback_of(bytes, "replay", ReplayMode::Checking, kGameVersion, ignored);
-        headless::set_time_limit(r.time - 1);
-        try {
-            start_up();
-        } catch (const headless::TimeLimitReached&) {
-            fields.insert(game.round_field);
-        } catch (const headless::ProgramEnd&) {
-        }
+        check(bytes, {}, r.time - 1);
+        fields.insert(game.round_field);
     }
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
     return fields;
 }
 
@@ -209,11 +129,6 @@ int rounds_in(const std::string& bytes) {
     return rounds;
 }
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Records one session into folder/NAME.replay; false with a reason on stderr.
 bool record(const Session& s, const std::filesystem::path& folder) {
     const std::filesystem::path out = std::filesystem::absolute(folder / (s.name + ".replay"));
@@ -223,35 +138,16 @@ bool record(const Session& s, const std::filesystem::path& folder) {
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
     std::ofstream(scratch / "STRANDOR.CFG", std::ios::binary) << s.settings.file();
-
-    headless::reset();
-    reset_game_state();
-    headless::quiet_fatal_reports();
-    headless::script_clock(s.clock);
-    for (const Press& p : s.script.presses)
-        headless::schedule_key(static_cast<GameTime>(p.at * kUnitsPerSecond), p.key);
-    headless::set_time_limit(static_cast<GameTime>((s.script.t + 60) * kUnitsPerSecond));
-    std::string error;
-    int status = -1;
-    if (!start_recording(out.string(), kGameVersion, error)) {
-        std::fprintf(stderr, "%s: %s\n", s.name.c_str(), error.c_str());
-        return false;
-    }
-    try {
-        start_up();
-    } catch (const headless::ProgramEnd& end) {
-        status = end.status;
-    } catch (const headless::TimeLimitReached&) {
-    }
+    const Ended ended = scripted::record(s.script, s.clock, out.string());
     headless::reset();
     std::filesystem::current_path(home);
     std::filesystem::remove_all(scratch);
 
     const std::string bytes = read_all(out.string());
     const int rounds = rounds_in(bytes);
-    if (status != 0 || rounds != s.rounds) {
-        std::fprintf(stderr, "%s: the script went astray: exit status %d, %d rounds (wanted 0 and %d)\n",
-                     s.name.c_str(), status, rounds, s.rounds);
+    if (ended.status != 0 || rounds != s.rounds) {
+        std::fprintf(stderr, "%s: the script went astray: exit status %d, %d rounds (wanted 0 and %d) %s\n",
+                     s.name.c_str(), ended.status, rounds, s.rounds, ended.output.c_str());
         return false;
     }
     if (s.every_field && fields_played(bytes).size() != kFieldCount) {
