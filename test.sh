@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
-# settings reader, and the end-to-end tests of the real window under Xvfb.
+# Builds and runs every test: the unit tests and the regression replays of
+# tests/replays/, the unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a short fuzz run of the settings and replay
+# readers, and the end-to-end tests of the real window under Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -49,8 +50,8 @@ else
 fi
 
 if [ -x tests/fuzz/run ]; then
-    echo "== fuzzing the settings reader"
-    if tests/fuzz/run 20; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+    echo "== fuzzing the settings reader and the replay reader"
+    if tests/fuzz/run 20; then passed=$((passed + 2)); else failed=$((failed + 1)); status=1; fi
 fi
 
 if [ -x tests/e2e/run ]; then
