@@ -152,8 +152,8 @@ class Game:
             raise Skip("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
-    def start(self):
-        self.proc = subprocess.Popen([self.binary], cwd=self.folder, env=self.env,
+    def start(self, *args):
+        self.proc = subprocess.Popen([self.binary, *args], cwd=self.folder, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
         return self
@@ -222,6 +222,13 @@ class Game:
             frame.save_ppm(os.path.join(self.folder, "last-capture.ppm"))
         raise AssertionError("timed out waiting for %s (last capture in %s)"
                              % (what, self.folder))
+
+    def check_replay(self, name):
+        """Checks a replay in this game's folder on the headless twin, as CI
+        does: (exit status, what it printed)."""
+        r = subprocess.run([self.binary, "--replay", name, "--check"], cwd=self.folder, env=self.env,
+                           capture_output=True, text=True, timeout=60)
+        return r.returncode, r.stdout + r.stderr
 
     def close_window(self, tool):
         subprocess.run([tool, self.window], env=self.env, check=True, timeout=10)

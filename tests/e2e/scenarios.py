@@ -3,6 +3,7 @@ in its own window and folder and fails loudly when the screen, the sound,
 the settings file or the exit status is not what it must be."""
 
 import os
+import signal
 import time
 
 from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game,
@@ -278,3 +279,58 @@ def a_settings_failure_in_the_window_shows_the_report_and_waits(ctx):
     game.keys("space")
     assert game.wait_exit() != 0, "a non-zero status after the report"
     assert "File not found" in game.stderr_text(), "the report also goes to standard error"
+
+
+def assert_replay_ok(game, name, rounds):
+    status, out = game.check_replay(name)
+    assert status == 0 and out.endswith("replay ok\n"), "the check: %s" % out
+    assert rounds is None or out.count(", match\n") == rounds, "%s rounds checked: %s" % (rounds, out)
+
+
+@scenario
+def a_match_recorded_in_the_window_checks_headless(ctx):
+    game = ctx.game(settings_file(**MATCH))
+    game.start("--record", "match.replay")
+    game.wait_window()
+    font = ctx.font
+    game.wait_for(main_menu_shown(font), timeout=25, what="the main menu")
+    game.keys("Return")
+    for n, color in ((1, rgb8(63, 20, 20)), (2, rgb8(20, 63, 20))):
+        game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle %d" % n, color), what="name prompt %d" % n)
+        game.type("Ann" if n == 1 else "Bob")
+        game.keys("Return")
+    for final in (False, True):
+        play_round_cycle_one_turns_back(game)
+        game.wait_for(standings_shown(font, final), what="the standings")
+        game.keys("space")
+    game.wait_for(lambda f: main_menu_shown(font)(f) and cursor_row(font, f, range(18, 22)) == 18,
+                  what="the main menu after the match")
+    game.keys("Down", "Down", "Down", "Return")
+    assert game.wait_exit() == 0
+    # The window and the headless twin agree on every round and on the end.
+    assert_replay_ok(game, "match.replay", 2)
+
+
+@scenario
+def a_recording_cut_short_by_the_close_button_or_sigterm_still_checks(ctx):
+    game = ctx.game(settings_file())
+    game.start("--record", "closed.replay")
+    game.wait_window()
+    game.wait_for(main_menu_shown(ctx.font), timeout=25, what="the main menu")
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(ctx.font), what="the setup menu")
+    game.keys("Down", "Down", "Right")
+    game.close_window(ctx.close_tool)
+    assert game.wait_exit() == 0
+    assert_replay_ok(game, "closed.replay", 0)
+
+    game = ctx.game(settings_file(**dict(MATCH, modes=(2, 2, 0, 0))), folder=None)
+    game.start("--record", "killed.replay")
+    game.wait_window()
+    game.wait_for(main_menu_shown(ctx.font), timeout=25, what="the main menu")
+    game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    time.sleep(2.5)
+    game.proc.send_signal(signal.SIGTERM)
+    game.wait_exit()
+    assert_replay_ok(game, "killed.replay", None)
