@@ -54,7 +54,7 @@ int main() {
     // A key as poll_key records it: one write to the file, on the game's thread.
     fresh_twin();
     std::string error;
-    if (!start_recording("keys.replay", kGameVersion, error)) {
+    if (!start_recording("keys.replay", kProgramVersion, error)) {
         std::printf("headless_replay: %s\n", error.c_str());
         return 1;
     }

@@ -115,6 +115,7 @@ struct Machine {
     SettingsFile file;
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
     ReplaySession replay;
+    std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h
 };
 
 extern Machine machine;

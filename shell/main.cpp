@@ -1,40 +1,32 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/build_info.h"
 #include "platform/headless.h"
+#include "platform/player_folder.h"
 #include "platform/replay.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
-#include "shell/version.h"
 
 namespace {
 
-// Opens what the options name before anything starts; false when one cannot be used.
-bool start_replay(const CommandLine& options) {
+// Before anything else, so that a relative FILE is where the player typed it.
+bool start_replay(const CommandLine& asked) {
     std::string error;
     bool ok = true;
-    if (!options.record.empty()) ok = start_recording(options.record, kGameVersion, error);
-    if (!options.replay.empty())
-        ok = start_playback(options.replay, options.check ? ReplayMode::Checking : ReplayMode::Watching,
-                            kGameVersion, error);
+    if (!asked.record.empty()) ok = start_recording(asked.record, kProgramVersion, error);
+    if (!asked.replay.empty())
+        ok = start_playback(asked.replay, asked.check ? ReplayMode::Checking : ReplayMode::Watching,
+                            kProgramVersion, error);
     if (!ok) std::fprintf(stderr, "strandor: %s\n", error.c_str());
     return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CommandLine options;
-    std::string error;
-    if (!parse_command_line(argc, argv, options, error)) {
-        std::fprintf(stderr, "strandor: %s\n", error.c_str());
-        return 2;
-    }
-    if (!start_replay(options)) return 2;
-    if (!options.check) start_up();
-    // Checking runs on the headless twin: no window, no waiting, game time only.
+// The headless twin: no window, no waiting, game time only.
+int check_replay() {
     use_backend(headless_backend);
     // The replay's own bound on game time ends a run that never stops.
     headless::set_time_limit(std::numeric_limits<GameTime>::max());
@@ -43,4 +35,31 @@ int main(int argc, char** argv) {
     } catch (const headless::ProgramEnd& end) {
         return end.status;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const CommandLine asked = parse_command_line(args);
+    if (!asked.error.empty()) {
+        std::fprintf(stderr, "strandor: %s\nTry 'strandor --help' for more information.\n", asked.error.c_str());
+        return 2;
+    }
+    if (asked.help) {
+        std::fputs(help_text(player_folder()).c_str(), stdout);
+        return 0;
+    }
+    if (asked.version) {
+        std::fputs(version_text().c_str(), stdout);
+        return 0;
+    }
+    if (!start_replay(asked)) return 2;
+    // A replay reads no settings file, so it needs no folder of them.
+    if (asked.user_data) {
+        if (asked.replay.empty()) enter_player_folder();
+    } else
+        set_missing_file_hint(missing_settings_hint());
+    if (asked.check) return check_replay();
+    start_up();
 }

@@ -16,7 +16,7 @@
 #include "platform/headless.h"
 #include "platform/replay.h"
 #include "shell/shell.h"
-#include "shell/version.h"
+#include "platform/build_info.h"
 
 namespace scripted {
 
@@ -117,7 +117,7 @@ inline Ended record(const Script& script, double clock, const std::string& path)
     fresh_twin();
     headless::script_clock(clock);
     std::string error;
-    if (!start_recording(path, kGameVersion, error)) return {-1, error};
+    if (!start_recording(path, kProgramVersion, error)) return {-1, error};
     return run_session(script, static_cast<GameTime>((script.t + 60) * kUnitsPerSecond));
 }
 
@@ -132,7 +132,7 @@ inline Ended check(const std::string& bytes, const Script& script = {},
     dup2(fileno(capture), STDOUT_FILENO);
     std::string error;
     Ended ended{2, ""};
-    if (start_playback_of(bytes, "replay", ReplayMode::Checking, kGameVersion, error))
+    if (start_playback_of(bytes, "replay", ReplayMode::Checking, kProgramVersion, error))
         ended = run_session(script, limit);
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
