@@ -52,6 +52,7 @@ void write_record(const ReplayRecord& record);     // replay_record.cpp; a no-op
 void next_replay_record();                         // the head is used: on to the next
 [[noreturn]] void replay_diverged(const std::string& what);
 [[noreturn]] void replay_matched_to_the_end();
+[[noreturn]] void replay_viewer_left();
 void report_replay_round(const ReplayRecord& recorded, bool match);
 
 // replay_settings.cpp, for platform/settings_io.cpp. A read: playback gives

@@ -83,7 +83,7 @@ std::string replay_key(std::string typed) {
 
 void replay_before_advance() {
     const ReplaySession& r = machine.replay;
-    if (r.stop) replay_matched_to_the_end();
+    if (r.stop) replay_viewer_left();
     if (head().kind == RecordKind::None) replay_matched_to_the_end();
     if (head().kind == RecordKind::End && head().reason == EndReason::Closed) {
         if (machine.now == head().time && machine.polls == head().poll) {

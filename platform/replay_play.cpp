@@ -152,6 +152,8 @@ void replay_diverged(const std::string& what) {
     hold_then_leave(1, line);
 }
 
+void replay_viewer_left() { leave(0); }
+
 void replay_matched_to_the_end() {
     const ReplaySession& r = machine.replay;
     if (checking()) {

@@ -23,6 +23,7 @@ struct Pace {
     Clock::time_point real_anchor;
     GameTime game_anchor = 0;
     Clock::time_point last_pump;
+    int speed = 1;  // game time per real time: 4 while a replay runs fast
 };
 
 Pace pace;
@@ -39,10 +40,13 @@ GameTime ns_to_units(nanoseconds ns) {
     return seconds * kUnitsPerSecond + rest * kUnitsPerSecond / 1'000'000'000;
 }
 
-Clock::time_point real_time_of(GameTime t) { return pace.real_anchor + units_to_ns(t - pace.game_anchor); }
+Clock::time_point real_time_of(GameTime t) {
+    return pace.real_anchor + units_to_ns(t - pace.game_anchor) / pace.speed;
+}
 
 GameTime game_time_at(Clock::time_point real) {
-    return pace.game_anchor + ns_to_units(std::chrono::duration_cast<nanoseconds>(real - pace.real_anchor));
+    return pace.game_anchor +
+           ns_to_units(std::chrono::duration_cast<nanoseconds>(real - pace.real_anchor)) * pace.speed;
 }
 
 void anchor(Clock::time_point real, GameTime game) {
@@ -57,10 +61,30 @@ void pump_if_due(Clock::time_point real) {
     sdl_pump_events();
 }
 
+// A replay paused by its viewer: game time stands still, the window lives.
+void hold_while_paused() {
+    const ReplaySession& r = machine.replay;
+    if (!r.paused || r.stop) return;
+    sdl_pause_audio(true);
+    while (r.paused && !r.stop) {
+        SDL_WaitEventTimeout(nullptr, 10);
+        sdl_pump_events();
+        sdl_present_if_due(machine.now);
+    }
+    sdl_pause_audio(false);
+    pace.anchored = false;
+}
+
 }  // namespace
 
 void sdl_advance(GameTime target, WaitKind kind) {
     target = std::max(target, machine.now);
+    hold_while_paused();
+    const int speed = machine.replay.fast ? 4 : 1;
+    if (speed != pace.speed) {
+        pace.speed = speed;
+        pace.anchored = false;
+    }
     if (kind == WaitKind::Tone) sdl_latch_frame();
     Clock::time_point real = Clock::now();
     if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLag) anchor(real, machine.now);
@@ -69,7 +93,8 @@ void sdl_advance(GameTime target, WaitKind kind) {
     for (;;) {
         pump_if_due(real);
         sdl_present_if_due(std::clamp(game_time_at(real), machine.now, target));
-        if (wake - real <= kAllowedLead) break;
+        // The viewer ended the replay: the next wait takes the program out.
+        if (wake - real <= kAllowedLead || machine.replay.stop) break;
         std::this_thread::sleep_for(std::min<Clock::duration>(wake - real, kLongestSleep));
         real = Clock::now();
     }

@@ -20,7 +20,8 @@ void palette_written(int, Rgb6) {}
 
 void tone_scheduled(const Tone& tone) {
     sdl_open_audio();
-    sdl_queue_tone(tone);
+    // A replay run four times faster is watched, not heard.
+    if (!machine.replay.fast) sdl_queue_tone(tone);
 }
 
 bool has_screen() { return sdl_has_window(); }

@@ -25,9 +25,16 @@ void sdl_close_window();
 // sdl_icon.cpp
 void sdl_set_window_icon(SDL_Window* window);
 
+// sdl_overlay.cpp: what a replay being watched shows over the picture
+bool sdl_overlay_changed();
+void sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture);
+void sdl_drop_overlay();
+
 // sdl_audio.cpp
 void sdl_open_audio();
 void sdl_queue_tone(const Tone& tone);
+// Stops the sound where it is (a replay paused) and lets it go on.
+void sdl_pause_audio(bool paused);
 void sdl_close_audio();
 
 // sdl_advance.cpp: the backend's advance

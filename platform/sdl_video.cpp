@@ -149,6 +149,7 @@ void drop_textures() {
     video.monitor_frame = Frame{};
     video.monitor_lookup_version = kNothing;
     forget_scaled_picture(video.scaler);
+    sdl_drop_overlay();
 }
 
 // The largest 4:3 rectangle in the output, centred.
@@ -330,6 +331,7 @@ void show(const Frame& frame, int width, int height, const std::uint8_t* pixels,
     } else if (!video.software || !draw_scaled_by_us(frame, width, height, pixels, palette, rect)) {
         draw_scaled_by_renderer(frame, width, height, pixels, palette, rect);
     }
+    sdl_draw_overlay(video.renderer, rect);
     SDL_RenderPresent(video.renderer);
     const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::steady_clock::now() - began).count();
@@ -391,6 +393,11 @@ void sdl_latch_frame() {
 
 void sdl_present_if_due(GameTime reached) {
     if (!video.window) return;
+    if (sdl_overlay_changed()) {
+        // Now, even while game time stands still.
+        video.redraw = true;
+        video.presented_once = false;
+    }
     if (video.presented_once && reached < refresh_boundary_after(video.last_present)) return;
     if (video.latched.held) {
         const Latched& l = video.latched;

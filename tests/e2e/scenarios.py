@@ -335,3 +335,52 @@ def a_recording_cut_short_by_the_close_button_or_sigterm_still_checks(ctx):
     game.proc.send_signal(signal.SIGTERM)
     game.wait_exit()
     assert_replay_ok(game, "killed.replay", None)
+
+
+def overlay_shown(frame):
+    """The replay's line of controls, light grey on the bottom left."""
+    return any(frame.is_color(x, y, (224, 224, 224), 40) for y in range(186, 200) for x in range(2, 120))
+
+
+@scenario
+def watching_a_replay_shows_it_again_and_answers_only_its_own_keys(ctx):
+    replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "replays",
+                          "two_players.replay")
+    # No settings file in the folder: a replay needs none, and makes none.
+    game = ctx.game(None, args=("--replay", replay)).start()
+    game.wait_window()
+    font = ctx.font
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 2", rgb8(20, 63, 20)), timeout=30,
+                  what="the name prompt of cycle 2, reached by the replay's keys")
+    game.keys("x", "y", "Return")           # the viewer's keys do not play
+    frame = game.wait_for(standings_shown(font, False), timeout=30, what="the round standings")
+    assert font.text_matches(frame, 8, 14, "Ann", rgb8(63, 20, 20)), "the recorded name, as typed then"
+    assert font.text_matches(frame, 11, 14, "Bob", rgb8(20, 63, 20))
+    assert overlay_shown(frame), "the replay's controls over the picture"
+    assert font.text_matches(frame, 3, 12, "Winner's Standings", rgb8(0, 0, 0), 255)
+    # Space holds the pulsing title still; Space again lets it go on.
+    game.keys("space")
+    time.sleep(0.5)
+    held = game.capture()
+    time.sleep(0.6)
+    assert game.capture().pixels == held.pixels, "paused"
+    game.keys("space")
+    time.sleep(0.3)
+    moving = [game.capture().pixels for _ in range(4)]
+    assert any(p != moving[0] for p in moving[1:]), "going on"
+    game.keys("Escape")
+    assert game.wait_exit() == 0, "Esc ends the replay"
+    assert not os.path.exists(game.settings_path), "no settings file read or written"
+
+
+@scenario
+def a_replay_watched_four_times_faster_ends_sooner(ctx):
+    replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "replays",
+                          "esc_at_the_standings.replay")
+    game = ctx.game(None, args=("--replay", replay)).start()
+    game.wait_window()
+    started = time.time()
+    game.keys("Right")
+    # 23 s of game time, most of it at four times the speed.
+    assert game.wait_exit(timeout=15) == 0, "the whole session played to its end"
+    assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
