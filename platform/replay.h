@@ -50,6 +50,11 @@ std::uint64_t chain_hash(std::uint64_t history, std::uint64_t next);
 void write_record(const ReplayRecord& record);     // replay_record.cpp; a no-op unless recording
 // replay_play.cpp
 void next_replay_record();                         // the head is used: on to the next
+// Playback: the game is about to do what `kind` records, at this poll.
+bool replay_head_is(RecordKind kind);
+// What the recording has where the game did something else.
+std::string recorded_instead();
+ReplayRecord record_at_this_poll(RecordKind kind);
 [[noreturn]] void replay_diverged(const std::string& what);
 [[noreturn]] void replay_matched_to_the_end();
 [[noreturn]] void replay_viewer_left();

@@ -9,19 +9,9 @@ const ReplayRecord& head() { return machine.replay.head; }
 
 std::string at_poll(std::uint64_t poll) { return "poll " + std::to_string(poll); }
 
-// What the recording has where the game did something else.
-std::string recorded_instead() {
-    if (head().kind == RecordKind::None) return "the recording has nothing more";
-    return std::string("the recording has ") + record_kind_name(head().kind) + " at " + at_poll(head().poll);
-}
-
-// Playback: the game is about to do what `kind` records, at this poll.
-bool head_is(RecordKind kind) { return head().kind == kind && head().poll == machine.polls; }
-
+// A record of this moment, with what the screen shows and has shown.
 ReplayRecord stamped(RecordKind kind) {
-    ReplayRecord r;
-    r.kind = kind;
-    r.poll = machine.polls;
+    ReplayRecord r = record_at_this_poll(kind);
     r.time = machine.now;
     r.hash = screen_hash(machine.screen);
     r.history = machine.replay.history;
@@ -57,7 +47,7 @@ double replay_seed(double seed) {
         write_record(r);
     }
     if (!replay_playing()) return seed;
-    if (!head_is(RecordKind::Seed)) replay_diverged("the game seeds its random numbers; " + recorded_instead());
+    if (!replay_head_is(RecordKind::Seed)) replay_diverged("the game seeds its random numbers; " + recorded_instead());
     const double recorded = head().seed;
     next_replay_record();
     return recorded;
@@ -70,7 +60,7 @@ std::string replay_key(std::string typed) {
         write_record(r);
     }
     if (!replay_playing()) return typed;
-    if (head_is(RecordKind::Key)) {
+    if (replay_head_is(RecordKind::Key)) {
         std::string key(head().text);
         next_replay_record();
         return key;

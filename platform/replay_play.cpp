@@ -127,6 +127,24 @@ void next_replay_record() {
     if (!decode_record(r.bytes, r.next, r.head_index, r.head, ignored)) r.head = ReplayRecord{};
 }
 
+bool replay_head_is(RecordKind kind) {
+    const ReplayRecord& head = machine.replay.head;
+    return head.kind == kind && head.poll == machine.polls;
+}
+
+std::string recorded_instead() {
+    const ReplayRecord& head = machine.replay.head;
+    if (head.kind == RecordKind::None) return "the recording has nothing more";
+    return std::string("the recording has ") + record_kind_name(head.kind) + " at poll " + std::to_string(head.poll);
+}
+
+ReplayRecord record_at_this_poll(RecordKind kind) {
+    ReplayRecord r;
+    r.kind = kind;
+    r.poll = machine.polls;
+    return r;
+}
+
 void report_replay_round(const ReplayRecord& recorded, bool match) {
     if (match) ++machine.replay.rounds;
     if (!checking()) return;

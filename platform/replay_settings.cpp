@@ -12,14 +12,6 @@ namespace {
 
 const ReplayRecord& head() { return machine.replay.head; }
 
-bool head_is(RecordKind kind) { return head().kind == kind && head().poll == machine.polls; }
-
-std::string recorded_instead(const char* what) {
-    if (head().kind == RecordKind::None) return std::string(what) + "; the recording has nothing more";
-    return std::string(what) + "; the recording has " + record_kind_name(head().kind) + " at poll " +
-           std::to_string(head().poll);
-}
-
 // Reading from our own copy keeps the bytes the game parses and the bytes
 // recorded one and the same.
 bool read_from_copy(SettingsFile& f, std::string bytes) {
@@ -29,9 +21,7 @@ bool read_from_copy(SettingsFile& f, std::string bytes) {
 }
 
 void write_read_record(bool ok, std::string_view text) {
-    ReplayRecord r;
-    r.kind = RecordKind::SettingsRead;
-    r.poll = machine.polls;
+    ReplayRecord r = record_at_this_poll(RecordKind::SettingsRead);
     r.read_ok = ok;
     r.text = text;
     write_record(r);
@@ -40,7 +30,8 @@ void write_read_record(bool ok, std::string_view text) {
 }  // namespace
 
 bool replayed_settings_read(SettingsFile& f, std::string& error) {
-    if (!head_is(RecordKind::SettingsRead)) replay_diverged(recorded_instead("the game reads its settings"));
+    if (!replay_head_is(RecordKind::SettingsRead))
+        replay_diverged("the game reads its settings; " + recorded_instead());
     const bool ok = head().read_ok;
     std::string text(head().text);
     next_replay_record();
@@ -84,7 +75,8 @@ bool record_settings_read(SettingsFile& f, std::string& error) {
 void record_settings_read_failed(const std::string& error) { write_read_record(false, error); }
 
 bool replayed_save_opens(SettingsFile& f, std::string& error) {
-    if (!head_is(RecordKind::SettingsSaved)) replay_diverged(recorded_instead("the game saves its settings"));
+    if (!replay_head_is(RecordKind::SettingsSaved))
+        replay_diverged("the game saves its settings; " + recorded_instead());
     ReplaySession& r = machine.replay;
     r.save_fails_at = head().save;
     r.save_text = std::string(head().text);
@@ -112,9 +104,7 @@ bool replayed_save_fails(SaveStage stage, std::string& error) {
 }
 
 void record_save(SaveStage stage, const std::string& saved_or_error) {
-    ReplayRecord r;
-    r.kind = RecordKind::SettingsSaved;
-    r.poll = machine.polls;
+    ReplayRecord r = record_at_this_poll(RecordKind::SettingsSaved);
     r.save = stage;
     r.text = saved_or_error;
     write_record(r);

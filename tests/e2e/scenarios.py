@@ -342,13 +342,18 @@ def overlay_shown(frame):
     return any(frame.is_color(x, y, (224, 224, 224), 40) for y in range(186, 200) for x in range(2, 120))
 
 
-@scenario
-def watching_a_replay_shows_it_again_and_answers_only_its_own_keys(ctx):
-    replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "replays",
-                          "two_players.replay")
-    # No settings file in the folder: a replay needs none, and makes none.
+def watch(ctx, name):
+    """The game watching tests/replays/NAME in a folder with no settings file:
+    a replay needs none, and makes none."""
+    replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "replays", name)
     game = ctx.game(None, args=("--replay", replay)).start()
     game.wait_window()
+    return game
+
+
+@scenario
+def watching_a_replay_shows_it_again_and_answers_only_its_own_keys(ctx):
+    game = watch(ctx, "two_players.replay")
     font = ctx.font
     game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 2", rgb8(20, 63, 20)), timeout=30,
                   what="the name prompt of cycle 2, reached by the replay's keys")
@@ -375,10 +380,7 @@ def watching_a_replay_shows_it_again_and_answers_only_its_own_keys(ctx):
 
 @scenario
 def a_replay_watched_four_times_faster_ends_sooner(ctx):
-    replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "replays",
-                          "esc_at_the_standings.replay")
-    game = ctx.game(None, args=("--replay", replay)).start()
-    game.wait_window()
+    game = watch(ctx, "esc_at_the_standings.replay")
     started = time.time()
     game.keys("Right")
     # 23 s of game time, most of it at four times the speed.

@@ -101,13 +101,7 @@ Session esc_at_standings() {
 // The field of every round, from playbacks stopped just before each round ends.
 std::set<int> fields_played(const std::string& bytes) {
     std::set<int> fields;
-    ReplayRecord header;
-    std::size_t offset = 0;
-    ReplayError error;
-    if (!check_replay(bytes, header, offset, error)) return fields;
-    for (int index = 2;; ++index) {
-        ReplayRecord r;
-        if (!decode_record(bytes, offset, index, r, error) || r.kind == RecordKind::None) break;
+    for (const ReplayRecord& r : records_of(bytes)) {
         if (r.kind != RecordKind::Checkpoint) continue;
         check(bytes, {}, r.time - 1);
         fields.insert(game.round_field);
@@ -116,16 +110,8 @@ std::set<int> fields_played(const std::string& bytes) {
 }
 
 int rounds_in(const std::string& bytes) {
-    ReplayRecord header;
-    std::size_t offset = 0;
-    ReplayError error;
     int rounds = 0;
-    if (!check_replay(bytes, header, offset, error)) return -1;
-    for (int index = 2;; ++index) {
-        ReplayRecord r;
-        if (!decode_record(bytes, offset, index, r, error) || r.kind == RecordKind::None) break;
-        rounds += r.kind == RecordKind::Checkpoint;
-    }
+    for (const ReplayRecord& r : records_of(bytes)) rounds += r.kind == RecordKind::Checkpoint;
     return rounds;
 }
 
@@ -138,12 +124,13 @@ bool record(const Session& s, const std::filesystem::path& folder) {
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
     std::ofstream(scratch / "STRANDOR.CFG", std::ios::binary) << s.settings.file();
-    const Ended ended = scripted::record(s.script, s.clock, out.string());
+    // Recorded beside its settings, and put in place only once it is right.
+    const Ended ended = scripted::record(s.script, s.clock, "session.replay");
     headless::reset();
+    const std::string bytes = read_all("session.replay");
     std::filesystem::current_path(home);
     std::filesystem::remove_all(scratch);
 
-    const std::string bytes = read_all(out.string());
     const int rounds = rounds_in(bytes);
     if (ended.status != 0 || rounds != s.rounds) {
         std::fprintf(stderr, "%s: the script went astray: exit status %d, %d rounds (wanted 0 and %d) %s\n",
@@ -155,6 +142,7 @@ bool record(const Session& s, const std::filesystem::path& folder) {
                      fields_played(bytes).size(), kFieldCount);
         return false;
     }
+    std::ofstream(out, std::ios::binary) << bytes;
     std::printf("%s: %zu bytes, %d rounds\n", out.string().c_str(), bytes.size(), rounds);
     return true;
 }

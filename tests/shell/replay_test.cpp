@@ -34,17 +34,6 @@ Script save_and_load() {
     return k.press(kDown).press("\r").quit_from_main_menu();
 }
 
-std::vector<ReplayRecord> records_of(const std::string& bytes) {
-    std::vector<ReplayRecord> records;
-    ReplayRecord r;
-    std::size_t offset = 0;
-    ReplayError e;
-    if (!check_replay(bytes, r, offset, e)) return records;
-    records.push_back(r);
-    while (decode_record(bytes, offset, 0, r, e) && r.kind != RecordKind::None) records.push_back(r);
-    return records;
-}
-
 std::string file_of(const std::vector<ReplayRecord>& records) {
     std::string f(kReplayMagic);
     for (const ReplayRecord& r : records) f += encode_record(r);

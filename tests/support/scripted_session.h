@@ -85,6 +85,18 @@ inline std::string read_all(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Every record of a replay, the header first; none if it does not read.
+inline std::vector<ReplayRecord> records_of(const std::string& bytes) {
+    std::vector<ReplayRecord> records;
+    ReplayRecord r;
+    std::size_t offset = 0;
+    ReplayError e;
+    if (!check_replay(bytes, r, offset, e)) return records;
+    records.push_back(r);
+    while (decode_record(bytes, offset, 0, r, e) && r.kind != RecordKind::None) records.push_back(r);
+    return records;
+}
+
 struct Ended {
     int status = -1;     // the program's exit status; -1 if it never ended
     std::string output;  // what it printed on standard output
