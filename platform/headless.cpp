@@ -23,6 +23,7 @@ struct Twin {
     std::vector<headless::PaletteWrite> palette_writes;
     std::string fatal_text;
     int presents = 0;
+    bool keep_logs = true;
     std::uint64_t shown_pixels = 0, shown_palette = 0, shown_mode = 0;
     bool has_screen = false;
 };
@@ -70,11 +71,11 @@ void display_mode_changed() {
 }
 
 void palette_written(int index, Rgb6 color) {
-    twin.palette_writes.push_back({machine.now, index, color});
+    if (twin.keep_logs) twin.palette_writes.push_back({machine.now, index, color});
 }
 
 void tone_scheduled(const Tone& tone) {
-    twin.tones.push_back({tone.frequency, tone.start, tone.sound_end, tone.end, tone.foreground});
+    if (twin.keep_logs) twin.tones.push_back({tone.frequency, tone.start, tone.sound_end, tone.end, tone.foreground});
 }
 
 bool has_screen() { return twin.has_screen; }
@@ -131,5 +132,6 @@ GameTime now() { return machine.now; }
 const std::string& fatal_text() { return twin.fatal_text; }
 void quiet_fatal_reports(bool quiet) { machine.fatal_report_to_stderr = !quiet; }
 int presents() { return twin.presents; }
+void keep_logs(bool keep) { twin.keep_logs = keep; }
 
 }  // namespace headless

@@ -30,6 +30,7 @@ int check_replay() {
     use_backend(headless_backend);
     // The replay's own bound on game time ends a run that never stops.
     headless::set_time_limit(std::numeric_limits<GameTime>::max());
+    headless::keep_logs(false);
     try {
         start_up();
     } catch (const headless::ProgramEnd& end) {

@@ -61,7 +61,8 @@ std::vector<ReplayRecord> session() {
     round.scores[0] = 2, round.scores[1] = 0, round.scores[2] = -1, round.scores[3] = 32767;
     round.hash = ~0ULL;
     round.history = 42;
-    return {header(), seed, read, key(300, "\r"), key(301, std::string("\0M", 2)), saved, round,
+    static const std::string right("\0M", 2);  // records point at their texts
+    return {header(), seed, read, key(300, "\r"), key(301, right), saved, round,
             end_of_session(200000)};
 }
 
