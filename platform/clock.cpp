@@ -16,7 +16,7 @@ void wait_for_refresh() {
 }
 
 double seconds_since_midnight() {
-    if (machine.scripted_clock) return *machine.scripted_clock;
+    if (machine.fixed_clock) return *machine.fixed_clock;
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm local{};

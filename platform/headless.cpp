@@ -124,8 +124,6 @@ void script_random(std::vector<double> values) {
     machine.scripted_random.insert(machine.scripted_random.end(), values.begin(), values.end());
 }
 
-void script_clock(double seconds_since_midnight) { machine.scripted_clock = seconds_since_midnight; }
-
 const std::vector<ToneRecord>& tone_log() { return twin.tones; }
 const std::vector<PaletteWrite>& palette_log() { return twin.palette_writes; }
 GameTime now() { return machine.now; }

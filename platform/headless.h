@@ -26,7 +26,6 @@ void push_text(std::string_view characters); // one key per character
 void schedule_key(GameTime at, std::string key);  // arrives once now >= at
 void set_time_limit(GameTime limit);
 void script_random(std::vector<double> values);   // returned before the generator's
-void script_clock(double seconds_since_midnight);  // the start-up seed, fixed
 
 struct ToneRecord {
     double frequency;

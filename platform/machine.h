@@ -111,7 +111,7 @@ struct Machine {
     std::uint64_t polls = 0;         // keyboard polls so far: when each key was read
     std::uint64_t random_state = 0x853c49e6748fea9bULL;
     std::deque<double> scripted_random;  // tests: next_random returns these first
-    std::optional<double> scripted_clock; // tests: what seconds_since_midnight says
+    std::optional<double> fixed_clock;   // tests: seconds_since_midnight reads this
     SettingsFile file;
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
     ReplaySession replay;

@@ -1,5 +1,7 @@
 // Where the core meets the replay: each hook writes what the game saw when
 // recording, and gives back what was recorded when playing.
+#include <cstdio>
+
 #include "platform/backend.h"
 #include "platform/replay.h"
 
@@ -8,6 +10,12 @@ namespace {
 const ReplayRecord& head() { return machine.replay.head; }
 
 std::string at_poll(std::uint64_t poll) { return "poll " + std::to_string(poll); }
+
+std::string at_moment(const ReplayRecord& r) {
+    char time[32];
+    std::snprintf(time, sizeof time, " (%.3f s)", static_cast<double>(r.time) / kUnitsPerSecond);
+    return at_poll(r.poll) + time;
+}
 
 // A record of this moment, with what the screen shows and has shown.
 ReplayRecord stamped(RecordKind kind) {
@@ -32,7 +40,7 @@ std::string differences(const ReplayRecord& played, const ReplayRecord& recorded
     if (played.status != recorded.status)
         add("exit status " + std::to_string(played.status) + ", recorded " + std::to_string(recorded.status));
     if (played.poll != recorded.poll || played.time != recorded.time)
-        add("at " + at_poll(played.poll) + ", recorded at " + at_poll(recorded.poll));
+        add("at " + at_moment(played) + ", recorded at " + at_moment(recorded));
     if (played.history != recorded.history) add("a screen shown before this point differs");
     if (played.hash != recorded.hash) add("the screen or the palette differs");
     return what;

@@ -127,7 +127,7 @@ inline void fresh_twin() {
 // whatever it holds); the clock at start-up gives the seed.
 inline Ended record(const Script& script, double clock, const std::string& path) {
     fresh_twin();
-    headless::script_clock(clock);
+    machine.fixed_clock = clock;
     std::string error;
     if (!start_recording(path, kProgramVersion, error)) return {-1, error};
     return run_session(script, static_cast<GameTime>((script.t + 60) * kUnitsPerSecond));
