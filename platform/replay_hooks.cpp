@@ -28,7 +28,10 @@ ReplayRecord stamped(RecordKind kind) {
 
 std::string differences(const ReplayRecord& played, const ReplayRecord& recorded) {
     std::string what;
-    auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
+    auto add = [&](const std::string& part) {
+        if (!what.empty()) what += "; ";
+        what += part;
+    };
     for (int k = 0; k < 4; ++k)
         if (played.scores[k] != recorded.scores[k]) {
             add("scores " + std::to_string(played.scores[0]) + " " + std::to_string(played.scores[1]) + " " +

@@ -23,7 +23,8 @@ void add_wrapped(std::vector<std::string>& lines, const std::string& text) {
             lines.push_back(line);
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + word;
+        if (!line.empty()) line += ' ';
+        line += word;
         at = end + 1;
     }
     if (!line.empty()) lines.push_back(line);

@@ -66,7 +66,10 @@ struct Settings {
     std::string file() const {
         auto line = [](std::initializer_list<int> values) {
             std::string s;
-            for (const int v : values) s += (s.empty() ? "" : ",") + std::to_string(v);
+            for (const int v : values) {
+                if (!s.empty()) s += ',';
+                s += std::to_string(v);
+            }
             return s + "\r\n";
         };
         std::string f = line({modes[0], modes[1], modes[2], modes[3]});
