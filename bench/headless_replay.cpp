@@ -51,8 +51,10 @@ int main() {
     report_figure("replay_check_speed", static_cast<double>(headless::now()) / kUnitsPerSecond * kChecks / elapsed,
                   "times real time");
 
-    // A key as poll_key records it: one write to the file, on the game's thread.
+    // A key as poll_key records it, in the middle of a round: one write to
+    // the file, on the game's thread.
     fresh_twin();
+    set_display_mode(DisplayMode::Graphics320);
     std::string error;
     if (!start_recording("keys.replay", kProgramVersion, error)) {
         std::printf("headless_replay: %s\n", error.c_str());

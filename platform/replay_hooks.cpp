@@ -53,7 +53,7 @@ std::string differences(const ReplayRecord& played, const ReplayRecord& recorded
 
 double replay_seed(double seed) {
     if (replay_recording()) {
-        ReplayRecord r = stamped(RecordKind::Seed);
+        ReplayRecord r = record_at_this_poll(RecordKind::Seed);
         r.seed = seed;
         write_record(r);
     }
@@ -66,7 +66,7 @@ double replay_seed(double seed) {
 
 std::string replay_key(std::string typed) {
     if (replay_recording() && !typed.empty()) {
-        ReplayRecord r = stamped(RecordKind::Key);
+        ReplayRecord r = record_at_this_poll(RecordKind::Key);
         r.text = typed;
         write_record(r);
     }
