@@ -73,15 +73,16 @@ void text_typed(const char* text) {
 }  // namespace
 
 void sdl_pump_events() {
+    end_if_stop_signalled();  // here too, so a long wait does not hold it up
     if (!sdl_has_window()) return;
     SDL_Event event;
     const std::size_t waiting = machine.keys.size();
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            sdl_shut_down(0);
+            end_on_request();
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) sdl_shut_down(0);
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_on_request();
             sdl_window_event(event.window);
             break;
         case SDL_KEYDOWN:

@@ -11,6 +11,8 @@
 bool sdl_has_window();
 // Opens the window on a real display, or ends the program with status 1.
 void sdl_open_window();
+// The same, but without a display it says nothing and returns false.
+bool sdl_open_window_quietly();
 void sdl_mode_changed();
 // Presents once when a refresh boundary has passed since the last present
 // and there is something new to show (a latched frame first).
@@ -21,6 +23,13 @@ void sdl_window_event(const SDL_WindowEvent& event);
 void sdl_render_reset(bool device_lost);
 void sdl_toggle_fullscreen();
 void sdl_close_window();
+
+// sdl_window_size.cpp: how large the window and what it shows may grow.
+void sdl_limit_window_size(SDL_Window* window);
+// False when the window is larger than any picture we make for it: nothing
+// is presented then, and the last good picture stays.
+bool sdl_window_size_allowed(SDL_Window* window);
+void sdl_shrink_window_if_too_large(SDL_Window* window);
 
 // sdl_audio.cpp
 void sdl_open_audio();

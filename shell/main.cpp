@@ -1,3 +1,7 @@
+#include "platform/platform.h"
 #include "shell/shell.h"
 
-int main() { start_up(); }
+int main() {
+    catch_stop_signals();
+    start_up();
+}
