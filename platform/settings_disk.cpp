@@ -53,10 +53,14 @@ SettingsRead read_from_disk(const std::string& name) {
     if (fstat(fd, &info) != 0) out.error = cause(errno, name);
     else out.error = kind_error(info, name);
 
-    // One byte past the limit tells whether the file goes on.
-    out.bytes.resize(kSettingsReadLimit + 1);
+    // One byte past the limit tells whether the file goes on. The size is
+    // only a first guess (a file may grow, or say 0 and hold more).
+    constexpr std::size_t kMost = kSettingsReadLimit + 1;
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    out.bytes.resize(std::min(size + 1, kMost));
     std::size_t got = 0;
-    while (out.error.empty() && got < out.bytes.size()) {
+    while (out.error.empty() && got < kMost) {
+        if (got == out.bytes.size()) out.bytes.resize(std::min(2 * got, kMost));
         const ssize_t n = read(fd, out.bytes.data() + got, out.bytes.size() - got);
         if (n > 0) got += static_cast<std::size_t>(n);
         else if (n == 0) break;
@@ -66,7 +70,6 @@ SettingsRead read_from_disk(const std::string& name) {
     if (!out.error.empty()) got = 0;
     out.cut = got > kSettingsReadLimit;
     out.bytes.resize(std::min(got, kSettingsReadLimit));
-    out.bytes.shrink_to_fit();
     return out;
 }
 
