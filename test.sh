@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
-# settings reader, and the end-to-end tests of the real window under Xvfb.
+# settings reader, and the end-to-end tests of the real window under Xvfb,
+# against the game as built and against the game built with the sanitizers.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -29,9 +30,23 @@ run_ctest() {
     [ "$fail" -eq 0 ] || status=1
 }
 
-build() {  # folder, cmake options...
+build() {  # folder, cmake options... [-- targets...]
     local dir=$1; shift
-    cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs" 2>&1 | grep -E "error|warning|Error" ; return "${PIPESTATUS[0]}"
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    if [ $# -gt 0 ]; then shift; targets=(--target "$@"); fi
+    cmake -S . -B "$dir" "${options[@]}" >/dev/null && cmake --build "$dir" -j"$jobs" "${targets[@]}" 2>&1 | grep -E "error|warning|Error" ; return "${PIPESTATUS[0]}"
+}
+
+# Runs the window tests against one build of the game and adds their counts.
+run_e2e() {
+    local log p f s
+    log=$(mktemp)
+    tests/e2e/run "$1" 2>&1 | tee "$log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    read -r p f s < <(sed -n 's/^e2e: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$log" | tail -n 1)
+    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
+    rm -f "$log"
 }
 
 echo "== unit tests"
@@ -55,12 +70,22 @@ fi
 
 if [ -x tests/e2e/run ]; then
     echo "== end-to-end tests in a real window"
-    e2e_log=$(mktemp)
-    tests/e2e/run build/ci/strandor 2>&1 | tee "$e2e_log"
-    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-    read -r p f s < <(sed -n 's/^e2e: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$e2e_log" | tail -n 1)
-    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
-    rm -f "$e2e_log"
+    run_e2e build/ci/strandor
+
+    echo "== the same with the game built with AddressSanitizer and UndefinedBehaviorSanitizer"
+    if build build/asan-window -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=ON \
+            -DSTRANDOR_BENCH=OFF -- strandor e2e_glyphs e2e_close_window; then
+        # Mesa's GL driver, loaded only to learn whether GL renders in software,
+        # leaks at exit from a library already unloaded, which LSan cannot name:
+        # this run takes SDL's software renderer at once, as the window under
+        # Xvfb ends up doing anyway.
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            LSAN_OPTIONS=suppressions=$PWD/tests/e2e/lsan.supp:print_suppressions=0 \
+            SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+            run_e2e build/asan-window/strandor
+    else
+        echo "sanitized game build failed"; status=1; failed=$((failed + 1))
+    fi
 fi
 
 echo "all: $passed passed, $failed failed, $skipped skipped"

@@ -25,10 +25,13 @@ void sdl_toggle_fullscreen();
 void sdl_close_window();
 
 // sdl_window_size.cpp: how large the window and what it shows may grow.
+// Sets the window's maximum, and keeps the news of a larger size from SDL's
+// renderer (which would make a surface of that size at once).
 void sdl_limit_window_size(SDL_Window* window);
 // False when the window is larger than any picture we make for it: nothing
 // is presented then, and the last good picture stays.
 bool sdl_window_size_allowed(SDL_Window* window);
+// Asks a window that grew past its maximum anyway to come back within it.
 void sdl_shrink_window_if_too_large(SDL_Window* window);
 
 // sdl_audio.cpp

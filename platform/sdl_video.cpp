@@ -328,7 +328,10 @@ bool draw_scaled_by_us(const Frame& frame, int width, int height, const std::uin
 // presented: the window keeps the last good one, and the game goes on.
 bool show(const Frame& frame, int width, int height, const std::uint8_t* pixels,
           const std::array<Rgb6, 256>& palette) {
-    if (!sdl_window_size_allowed(video.window)) return false;
+    if (!sdl_window_size_allowed(video.window)) {
+        sdl_shrink_window_if_too_large(video.window);
+        return false;
+    }
     const auto began = std::chrono::steady_clock::now();
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     const SDL_Rect rect = monitor_rect();
@@ -446,10 +449,8 @@ void sdl_present_if_due(GameTime reached) {
 
 void sdl_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        sdl_shrink_window_if_too_large(video.window);
-        [[fallthrough]];
     case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
         video.redraw = true;

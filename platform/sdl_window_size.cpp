@@ -10,6 +10,8 @@ namespace {
 // An 8K screen is 7680 x 4320.
 constexpr int kLargestSide = 8192;
 
+bool shrink_wanted = false;
+
 // The largest display's bounds, which full screen needs, within the bound.
 SDL_Rect largest_window() {
     SDL_Rect largest{0, 0, 0, 0};
@@ -25,11 +27,23 @@ SDL_Rect largest_window() {
     return largest;
 }
 
+// SDL's software renderer makes a surface of the window's new size the
+// moment it hears of it, inside the event pump, before the present could
+// refuse. So the news of a size too large is held back from everyone.
+int SDLCALL hold_back_huge_sizes(void*, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return 1;
+    SDL_Window* window = SDL_GetWindowFromID(event->window.windowID);
+    if (!window || sdl_window_size_allowed(window)) return 1;
+    shrink_wanted = true;
+    return 0;
+}
+
 }  // namespace
 
 void sdl_limit_window_size(SDL_Window* window) {
     const SDL_Rect largest = largest_window();
     SDL_SetWindowMaximumSize(window, largest.w, largest.h);
+    SDL_SetEventFilter(hold_back_huge_sizes, nullptr);
 }
 
 bool sdl_window_size_allowed(SDL_Window* window) {
@@ -40,7 +54,8 @@ bool sdl_window_size_allowed(SDL_Window* window) {
 
 void sdl_shrink_window_if_too_large(SDL_Window* window) {
     // Without a window manager nothing holds the window to its maximum.
-    if (sdl_window_size_allowed(window)) return;
+    if (!shrink_wanted || sdl_window_size_allowed(window)) return;
+    shrink_wanted = false;
     const SDL_Rect largest = largest_window();
     SDL_SetWindowSize(window, largest.w, largest.h);
 }

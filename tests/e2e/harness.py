@@ -2,6 +2,8 @@
 captures by ImageMagick's import, audio through SDL's disk driver."""
 
 import os
+import pty
+import select
 import shutil
 import signal
 import struct
@@ -152,11 +154,47 @@ class Game:
             raise Skip("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
-    def start(self):
-        self.proc = subprocess.Popen([self.binary], cwd=self.folder, env=self.env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
+    def start(self, terminal=False):
+        """Standard error goes to a file (not a terminal, as from a desktop),
+        or with terminal=True all three streams to a terminal of its own."""
+        self.stderr_path = os.path.join(self.folder, "stderr.txt")
+        self.terminal = None
+        if terminal:
+            self.terminal, child = pty.openpty()
+            streams = dict(stdin=child, stdout=child, stderr=child)
+        else:
+            self._stderr_file = open(self.stderr_path, "wb")
+            streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self._stderr_file)
+        self.proc = subprocess.Popen([self.binary], cwd=self.folder, env=self.env, **streams)
+        if terminal:
+            os.close(child)
         return self
+
+    def terminal_output(self, until, timeout=10):
+        """What the game wrote to its terminal, once `until` is in it."""
+        out = b""
+        deadline = time.time() + timeout
+        while until.encode() not in out and time.time() < deadline:
+            ready, _, _ = select.select([self.terminal], [], [], 0.1)
+            if ready:
+                try:
+                    out += os.read(self.terminal, 4096)
+                except OSError:
+                    break
+        return out.decode(errors="replace")
+
+    def signal(self, number):
+        self.proc.send_signal(number)
+
+    def window_size(self):
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        values = dict(line.split("=", 1) for line in r.stdout.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def resize(self, width, height):
+        subprocess.run(["xdotool", "windowsize", self.window, str(width), str(height)], env=self.env,
+                       check=True, capture_output=True, timeout=10)
 
     def wait_window(self, timeout=20):
         deadline = time.time() + timeout
@@ -233,11 +271,18 @@ class Game:
             raise AssertionError("the game did not end within %d s" % timeout)
 
     def stderr_text(self):
-        if self.proc is None or self.proc.poll() is None:
-            return ""
-        if not hasattr(self, "_stderr"):
-            self._stderr = self.proc.stderr.read().decode(errors="replace")
-        return self._stderr
+        if self.proc is None or self.proc.poll() is None or not os.path.exists(self.stderr_path):
+            return ""  # still running, or on a terminal
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def sanitizer_report(self):
+        """What AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer
+        said, if anything (a sanitized build only)."""
+        lines = self.stderr_text().splitlines()
+        found = [i for i, line in enumerate(lines)
+                 if "Sanitizer" in line and "ERROR" in line or "runtime error:" in line]
+        return "\n".join(lines[found[0]:found[0] + 30]) if found else ""
 
     def audio(self):
         """The samples the game played, as floats (mono, 48000 Hz)."""
@@ -254,11 +299,12 @@ class Game:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
-        for p in (self.proc,):
-            if p is not None:
-                for s in (p.stdout, p.stderr):
-                    if s:
-                        s.close()
+        if getattr(self, "_stderr_file", None):
+            self._stderr_file.close()
+            self._stderr_file = None
+        if getattr(self, "terminal", None) is not None:
+            os.close(self.terminal)
+            self.terminal = None
 
 
 def settings_file(modes=(1, 2, 2, 0), speed=100, rounds=5, sound=1, walls=0, self_hit=1,
