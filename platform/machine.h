@@ -68,7 +68,7 @@ constexpr std::size_t kMaxWaitingTones = 38;
 // What the disk gave for the settings file: its first bytes, or why not.
 // More is never read: the parse needs a few hundred bytes, and a file that
 // is huge or endless must not hold the game up.
-constexpr std::size_t kSettingsReadLimit = std::size_t{1} << 20;
+constexpr std::size_t kSettingsReadLimit = std::size_t{256} << 10;
 struct SettingsRead {
     std::string error;               // the fatal report's text, "" when read
     std::string bytes;               // at most kSettingsReadLimit of them

@@ -25,21 +25,6 @@ std::string printable(std::string_view text, bool cut) {
 
 bool ends_text(char c) { return c == ',' || c == ' ' || c == '\r' || c == '\n'; }
 
-struct Bytes {
-    SettingsFile& f;
-    bool more() const { return f.at < f.read.bytes.size(); }
-    char peek() const { return f.read.bytes[f.at]; }
-    // Past the bytes we hold, but the file went on: we cannot know what follows.
-    bool starved() const { return !more() && f.read.cut; }
-
-    // A line ends at CR LF, a lone CR or a lone LF.
-    void skip_line_end() {
-        if (peek() == '\r' && f.at + 1 < f.read.bytes.size() && f.read.bytes[f.at + 1] == '\n') ++f.at;
-        ++f.at;
-        ++f.line;
-    }
-};
-
 std::string too_large(const SettingsFile& f) { return "File too large: " + f.name; }
 
 // The number's text is judged byte by byte: as soon as no byte that could
@@ -50,47 +35,69 @@ enum class Verdict { Open, Bad, Overflow };
 }  // namespace
 
 ParsedNumber parse_number(SettingsFile& f) {
-    Bytes in{f};
-    // Blank lines before a number do no harm.
-    while (in.more() && (in.peek() == ' ' || in.peek() == '\r' || in.peek() == '\n')) {
-        if (in.peek() == ' ') ++f.at;
-        else in.skip_line_end();
-    }
-    if (in.starved()) return {0, too_large(f)};
-    if (!in.more()) return {0, "Input past end of file"};
+    // Local copies, so the loops over a megabyte of blanks stay in registers.
+    const std::string_view bytes = f.read.bytes;
+    std::size_t at = f.at;
+    std::int64_t line = f.line;
+    // Past the bytes we hold, but the file went on: what follows is unknown.
+    const auto starved = [&] { return at == bytes.size() && f.read.cut; };
+    // A line ends at CR LF, a lone CR or a lone LF.
+    const auto skip_line_end = [&] {
+        if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+        ++at;
+        ++line;
+    };
 
-    const std::int64_t line = f.line;
-    const std::size_t start = f.at;
-    bool negative = false, digits = false;
+    // Blank lines before a number do no harm.
+    for (; at < bytes.size(); ++at) {
+        if (bytes[at] == '\r' || bytes[at] == '\n') {
+            skip_line_end();
+            --at;
+        } else if (bytes[at] != ' ') {
+            break;
+        }
+    }
+    if (starved()) return {0, too_large(f)};
+    if (at == bytes.size()) return {0, "Input past end of file"};
+
+    const std::int64_t number_line = line;
+    const std::size_t start = at;
+    const bool negative = bytes[at] == '-';
+    if (negative || bytes[at] == '+') ++at;
+    bool digits = false;
     long value = 0;
     Verdict verdict = Verdict::Open;
-    for (; in.more() && !ends_text(in.peek()) && verdict == Verdict::Open; ++f.at) {
-        const char c = in.peek();
-        if (f.at == start && (c == '-' || c == '+')) {
-            negative = c == '-';
-        } else if (c >= '0' && c <= '9') {
-            digits = true;
-            value = value * 10 + (c - '0');
-            if (value > (negative ? 32768 : 32767)) verdict = Verdict::Overflow;
-        } else {
+    for (; at < bytes.size() && !ends_text(bytes[at]); ++at) {
+        const char c = bytes[at];
+        if (c < '0' || c > '9') {
             verdict = Verdict::Bad;
+            break;
+        }
+        digits = true;
+        value = value * 10 + (c - '0');
+        if (value > (negative ? 32768 : 32767)) {
+            verdict = Verdict::Overflow;
+            break;
         }
     }
     if (verdict == Verdict::Overflow) return {0, "Overflow"};
-    if (verdict == Verdict::Open && in.starved()) return {0, too_large(f)};
+    if (verdict == Verdict::Open && starved()) return {0, too_large(f)};
     if (verdict == Verdict::Bad || !digits) {
         // The report shows the text up to a length: read on only that far.
         std::size_t end = start;
-        while (end < f.read.bytes.size() && end - start <= kShownLength && !ends_text(f.read.bytes[end])) ++end;
-        const bool cut = end - start > kShownLength || (end == f.read.bytes.size() && f.read.cut);
-        const std::string_view text(f.read.bytes.data() + start, std::min(end - start, kShownLength));
-        return {0, "Bad number \"" + printable(text, cut) + "\" in line " + std::to_string(line) + " of " + f.name};
+        while (end < bytes.size() && end - start <= kShownLength && !ends_text(bytes[end])) ++end;
+        const bool cut = end - start > kShownLength || (end == bytes.size() && f.read.cut);
+        const std::string_view text = bytes.substr(start, std::min(end - start, kShownLength));
+        return {0, "Bad number \"" + printable(text, cut) + "\" in line " + std::to_string(number_line) + " of " +
+                       f.name};
     }
 
-    while (in.more() && in.peek() == ' ') ++f.at;
-    if (in.more()) {
-        if (in.peek() == ',') ++f.at;
-        else if (in.peek() == '\r' || in.peek() == '\n') in.skip_line_end();
+    while (at < bytes.size() && bytes[at] == ' ') ++at;
+    if (at < bytes.size()) {
+        if (bytes[at] == ',') ++at;
+        else if (bytes[at] == '\r' || bytes[at] == '\n') skip_line_end();
     }
+    f.at = at;
+    f.line = line;
     return {static_cast<std::int16_t>(negative ? -value : value), ""};
 }
