@@ -25,8 +25,10 @@ void sdl_toggle_fullscreen();
 void sdl_close_window();
 
 // sdl_window_size.cpp: how large the window and what it shows may grow.
-// Sets the window's maximum, and keeps the news of a larger size from SDL's
-// renderer (which would make a surface of that size at once).
+// Keeps the news of a size too large from SDL's renderer, which would make a
+// surface of that size at once. Before the window is made.
+void sdl_hold_back_huge_sizes();
+// The window's maximum: the largest display.
 void sdl_limit_window_size(SDL_Window* window);
 // False when the window is larger than any picture we make for it: nothing
 // is presented then, and the last good picture stays.

@@ -373,6 +373,7 @@ namespace {
 std::string open_window() {
     if (video.window) return "";
     if (std::string why = init_real_video(); !why.empty()) return why;
+    sdl_hold_back_huge_sizes();
     sdl_stats.video_driver = SDL_GetCurrentVideoDriver();
     int width = 0, height = 0;
     window_size(width, height);

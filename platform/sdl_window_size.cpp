@@ -40,10 +40,13 @@ int SDLCALL hold_back_huge_sizes(void*, SDL_Event* event) {
 
 }  // namespace
 
+// Setting a filter drops the events that wait, so this comes before there
+// is a window to send any.
+void sdl_hold_back_huge_sizes() { SDL_SetEventFilter(hold_back_huge_sizes, nullptr); }
+
 void sdl_limit_window_size(SDL_Window* window) {
     const SDL_Rect largest = largest_window();
     SDL_SetWindowMaximumSize(window, largest.w, largest.h);
-    SDL_SetEventFilter(hold_back_huge_sizes, nullptr);
 }
 
 bool sdl_window_size_allowed(SDL_Window* window) {

@@ -250,8 +250,12 @@ TEST_F(SettingsFileKindsTest, SaveReplacesOnlyWhatItMayAndLeavesNothingBehind) {
              fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
          }, "", "Permission denied: STRANDOR.CFG", true},
-        // As on a full disk: the write fails part way.
-        {"a write that fails", [&] { old_settings(); }, "", "File too large: STRANDOR.CFG", false, true},
+        // As on a full disk: the write fails part way. Only the save's own
+        // temporary file goes, not one that merely looks like it.
+        {"a write that fails", [&] {
+             old_settings();
+             write_file("left over", "STRANDOR.CFG.new");
+         }, "", "File too large: STRANDOR.CFG", false, true},
         {"a directory", [] { fs::create_directory(kSettingsFileName); }, "", "Is a directory: STRANDOR.CFG"},
         {"a pipe", [] { make_fifo(kSettingsFileName); }, "", "Not a regular file: STRANDOR.CFG"},
         {"a link to a device", [] { fs::create_symlink("/dev/full", kSettingsFileName); }, "",
