@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
-# settings reader, and the end-to-end tests of the real window under Xvfb,
-# against the game as built and against the game built with the sanitizers.
+# settings reader, the end-to-end tests of the real window under Xvfb (against
+# the game as built and against the game built with the two sanitizers), the
+# tests of an install and of the Debian package, and the web build's tests in
+# headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
-    xvfb xauth xdotool imagemagick x11-utils || { echo "could not install the build tools"; exit 1; }
+    xvfb xauth xdotool imagemagick x11-utils \
+    dpkg-dev desktop-file-utils appstream lintian man-db groff-base emscripten chromium ||
+    { echo "could not install the build tools"; exit 1; }
+# The browser tests' driver runs on node and comes from the npm registry.
+command -v npm >/dev/null || install_missing nodejs npm || { echo "could not install node"; exit 1; }
 
 jobs=$(nproc)
 passed=0 failed=0 skipped=0
@@ -38,17 +44,6 @@ build() {  # folder, cmake options... [-- targets...]
     cmake -S . -B "$dir" "${options[@]}" >/dev/null && cmake --build "$dir" -j"$jobs" "${targets[@]}" 2>&1 | grep -E "error|warning|Error" ; return "${PIPESTATUS[0]}"
 }
 
-# Runs the window tests against one build of the game and adds their counts.
-run_e2e() {
-    local log p f s
-    log=$(mktemp)
-    tests/e2e/run "$1" 2>&1 | tee "$log"
-    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-    read -r p f s < <(sed -n 's/^e2e: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$log" | tail -n 1)
-    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
-    rm -f "$log"
-}
-
 echo "== unit tests"
 if build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDOR_BENCH=OFF; then
     run_ctest build/ci
@@ -68,9 +63,24 @@ if [ -x tests/fuzz/run ]; then
     if tests/fuzz/run 20; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 fi
 
+# Runs a suite that ends with "NAME: N passed, N failed, N skipped" and adds
+# its counts to the totals; a suite that ends without that line counts as failed.
+run_counted() {
+    local name=$1 log code p f s; shift
+    log=$(mktemp)
+    "$@" 2>&1 | tee "$log"
+    code=${PIPESTATUS[0]}
+    [ "$code" -eq 0 ] || status=1
+    read -r p f s < <(sed -n "s/^$name: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p" "$log" | tail -n 1)
+    # A suite that fails with no failed test (skips it does not allow) counts one.
+    [ "$code" -eq 0 ] || [ "${f:-0}" -gt 0 ] || f=1
+    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
+    rm -f "$log"
+}
+
 if [ -x tests/e2e/run ]; then
     echo "== end-to-end tests in a real window"
-    run_e2e build/ci/strandor
+    run_counted e2e tests/e2e/run build/ci/strandor
 
     echo "== the same with the game built with AddressSanitizer and UndefinedBehaviorSanitizer"
     if build build/asan-window -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=ON \
@@ -82,9 +92,25 @@ if [ -x tests/e2e/run ]; then
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS=suppressions=$PWD/tests/e2e/lsan.supp:print_suppressions=0 \
             SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
-            run_e2e build/asan-window/strandor
+            run_counted e2e tests/e2e/run build/asan-window/strandor
     else
         echo "sanitized game build failed"; status=1; failed=$((failed + 1))
+    fi
+fi
+
+echo "== install, desktop files and the Debian package"
+if deb=$(packaging/build-deb build/deb | tail -n 1) && [ -f "$deb" ]; then
+    run_counted install tests/install/run build/ci "$deb"
+else
+    echo "package build failed"; status=1; failed=$((failed + 1))
+fi
+
+if [ -x tests/web/run ]; then
+    echo "== the web build in headless chromium"
+    if JOBS=$jobs ./web.sh; then
+        run_counted web tests/web/run build/web/site build/ci/tests/web/web_twin
+    else
+        echo "web build failed"; status=1; failed=$((failed + 1))
     fi
 fi
 

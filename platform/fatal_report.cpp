@@ -97,8 +97,12 @@ void fatal_report(std::string_view error, std::source_location where) {
     machine.in_fatal_report = true;
     const std::string place = "in " + routine_name(where.function_name()) + " (" +
                               base_name(where.file_name()) + ", line " + std::to_string(where.line()) + ")";
-    const std::string prompt = "Hit any key to return to system";
-    const std::string text = std::string(error) + "\n" + place + "\n" + prompt;
+    std::vector<std::string> lines = {std::string(error), place};
+    if (error == "File not found")
+        lines.insert(lines.end(), machine.missing_file_hint.begin(), machine.missing_file_hint.end());
+    lines.push_back("Hit any key to return to system");
+    std::string text = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) text += "\n" + lines[i];
     if (machine.fatal_report_to_stderr) {
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
@@ -107,7 +111,7 @@ void fatal_report(std::string_view error, std::source_location where) {
     // The backend may open a screen just for the report.
     const bool wait = backend_fatal_report(text);
     if (backend_has_screen()) {
-        show_on_screen({std::string(error), place, prompt});
+        show_on_screen(lines);
         if (wait) {
             while (poll_key().empty()) {
             }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,9 +107,11 @@ struct Machine {
     GameTime now = 0;
     std::uint64_t random_state = 0x853c49e6748fea9bULL;
     std::deque<double> scripted_random;  // tests: next_random returns these first
+    std::optional<double> fixed_clock;   // tests: seconds_since_midnight reads this
     SettingsFile file;
     const SettingsDisk* settings_disk = &real_settings_disk;
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
+    std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h
     bool in_fatal_report = false;        // every way out now ends with status 1
 };
 

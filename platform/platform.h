@@ -61,6 +61,8 @@ std::string read_line();
 // ---- Sound ---------------------------------------------------------------
 void play_tone(double frequency, double ticks);
 void play_music(std::string_view notes);
+// Returns when every tone queued so far has finished, in either mode.
+void wait_for_tones();
 
 // ---- Clock and random numbers --------------------------------------------
 double seconds_since_midnight();

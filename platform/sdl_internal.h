@@ -24,6 +24,9 @@ void sdl_render_reset(bool device_lost);
 void sdl_toggle_fullscreen();
 void sdl_close_window();
 
+// sdl_icon.cpp
+void sdl_set_window_icon(SDL_Window* window);
+
 // sdl_window_size.cpp: how large the window and what it shows may grow.
 // Keeps the news of a size too large from SDL's renderer, which would make a
 // surface of that size at once. Before the window is made.

@@ -9,6 +9,7 @@ import signal
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,19 +46,23 @@ def close(a, b, tolerance=48):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def letterbox(width, height):
+    """The 4:3 picture inside a capture: left, top, width, height."""
+    if width * 3 > height * 4:
+        out_h = height
+        out_w = height * 4 // 3
+    else:
+        out_w = width
+        out_h = width * 3 // 4
+    return (width - out_w) // 2, (height - out_h) // 2, out_w, out_h
+
+
 class Frame:
     """A capture scaled back to the game's own pixels by sampling the centre
     of each game pixel inside the letterboxed 4:3 picture."""
 
     def __init__(self, width, height, data, game_w=320, game_h=200):
-        if width * 3 > height * 4:
-            out_h = height
-            out_w = height * 4 // 3
-        else:
-            out_w = width
-            out_h = width * 3 // 4
-        left = (width - out_w) // 2
-        top = (height - out_h) // 2
+        left, top, out_w, out_h = letterbox(width, height)
         self.w, self.h = game_w, game_h
         self.pixels = []
         for y in range(game_h):
@@ -111,8 +116,9 @@ class Font:
 class Game:
     """One run of the game on its own Xvfb display, in its own folder."""
 
-    def __init__(self, binary, settings=None, display=True, env=None, folder=None):
+    def __init__(self, binary, settings=None, display=True, env=None, folder=None, args=()):
         self.binary = binary
+        self.args = list(args)
         self.folder = folder or tempfile.mkdtemp(prefix="strandor-e2e-")
         self.settings_path = os.path.join(self.folder, "STRANDOR.CFG")
         if settings is not None:
@@ -155,19 +161,24 @@ class Game:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def start(self, terminal=False):
-        """Standard error goes to a file (not a terminal, as from a desktop),
+        """Standard error goes to a pipe (not a terminal, as from a desktop),
         or with terminal=True all three streams to a terminal of its own."""
-        self.stderr_path = os.path.join(self.folder, "stderr.txt")
         self.terminal = None
+        self._stderr = []
         if terminal:
             self.terminal, child = pty.openpty()
             streams = dict(stdin=child, stdout=child, stderr=child)
         else:
-            self._stderr_file = open(self.stderr_path, "wb")
-            streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self._stderr_file)
-        self.proc = subprocess.Popen([self.binary], cwd=self.folder, env=self.env, **streams)
+            streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env, **streams)
         if terminal:
             os.close(child)
+            self._reader = None
+        else:
+            # Drained as it comes, so a long sanitizer report never blocks the game.
+            self._reader = threading.Thread(target=lambda: self._stderr.extend(iter(
+                lambda: self.proc.stderr.read(4096), b"")), daemon=True)
+            self._reader.start()
         return self
 
     def terminal_output(self, until, timeout=10):
@@ -225,6 +236,22 @@ class Game:
                        check=True, capture_output=True, timeout=20)
 
     def capture(self, game_w=320, game_h=200):
+        return Frame(*self._grab(), game_w, game_h)
+
+    def sample(self, points, game_w=320, game_h=200):
+        """The colours of a few game pixels from one capture, sampled as a
+        Frame samples them but far quicker than a whole Frame."""
+        width, height, data = self._grab()
+        left, top, out_w, out_h = letterbox(width, height)
+        colours = []
+        for x, y in points:
+            sx = left + int((x + 0.5) * out_w / game_w)
+            sy = top + int((y + 0.5) * out_h / game_h)
+            i = 3 * (sy * width + sx)
+            colours.append(tuple(data[i:i + 3]))
+        return colours
+
+    def _grab(self):
         r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
                            env=self.env, capture_output=True, timeout=20)
         if r.returncode != 0:
@@ -242,8 +269,7 @@ class Game:
             fields.append(data[i:j])
             i = j
         i += 1
-        width, height = int(fields[1]), int(fields[2])
-        return Frame(width, height, data[i:], game_w, game_h)
+        return int(fields[1]), int(fields[2]), data[i:]
 
     def wait_for(self, predicate, timeout=15, what="the expected screen", game_w=320, game_h=200):
         deadline = time.time() + timeout
@@ -271,10 +297,10 @@ class Game:
             raise AssertionError("the game did not end within %d s" % timeout)
 
     def stderr_text(self):
-        if self.proc is None or self.proc.poll() is None or not os.path.exists(self.stderr_path):
+        if self.proc is None or self.proc.poll() is None or self._reader is None:
             return ""  # still running, or on a terminal
-        with open(self.stderr_path, "rb") as f:
-            return f.read().decode(errors="replace")
+        self._reader.join(timeout=5)
+        return b"".join(self._stderr).decode(errors="replace")
 
     def sanitizer_report(self):
         """What AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer
@@ -299,12 +325,12 @@ class Game:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
-        if getattr(self, "_stderr_file", None):
-            self._stderr_file.close()
-            self._stderr_file = None
         if getattr(self, "terminal", None) is not None:
             os.close(self.terminal)
             self.terminal = None
+        if getattr(self, "_reader", None) is not None:
+            self._reader.join(timeout=5)
+            self.proc.stderr.close()
 
 
 def settings_file(modes=(1, 2, 2, 0), speed=100, rounds=5, sound=1, walls=0, self_hit=1,

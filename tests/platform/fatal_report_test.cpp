@@ -1,6 +1,7 @@
 #include <csignal>
 #include <functional>
 
+#include "platform/player_folder.h"
 #include "platform_fixture.h"
 
 using FatalReportTest = PlatformTest;
@@ -103,6 +104,7 @@ TEST_F(FatalReportTest, EndProgramPassesItsStatus) {
     for (int status : {0, 3}) {
         try {
             end_program(status);
+            ADD_FAILURE() << "end_program returned";
         } catch (const headless::ProgramEnd& end) {
             EXPECT_EQ(end.status, status);
         }
@@ -121,4 +123,15 @@ TEST_F(FatalReportTest, QuietReportsStayOffStandardErrorUntilReset) {
     headless::reset();
     const std::string loud = report_on_stderr();
     EXPECT_EQ(loud, headless::fatal_text() + "\n");
+}
+
+TEST_F(FatalReportTest, OnlyAMissingFileEndsWithTheHint) {
+    headless::quiet_fatal_reports();
+    set_missing_file_hint({"first", "second"});
+    for (const char* error : {"File not found", "Boom", "File not found: x"}) {
+        EXPECT_THROW(fatal_report(error, std::source_location::current()), headless::ProgramEnd);
+        const std::string& text = headless::fatal_text();
+        const bool hinted = text.find("\nfirst\nsecond\nHit any key to return to system") != std::string::npos;
+        EXPECT_EQ(hinted, std::string(error) == "File not found") << text;
+    }
 }
