@@ -393,7 +393,8 @@ def a_start_up_failure_without_a_display_is_only_the_report(ctx):
     game = ctx.game(None, display=False).start()
     assert game.wait_exit() == 1
     err = game.stderr_text().splitlines()
-    assert len(err) == 3 and err[0] == "File not found" and err[2] == PROMPT, err
+    assert err[0] == "File not found" and err[-1] == PROMPT, err
+    assert not [line for line in err if "display" in line], "only the report: %r" % (err,)
 
 
 @scenario
