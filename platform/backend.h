@@ -31,9 +31,10 @@ struct Backend {
     // True once there is a window (or, headless, a display mode) on which the
     // fatal report can be shown and a key pressed.
     bool (*has_screen)();
-    // The fatal report `text` has gone to standard error and, when there is
-    // a screen, onto it. Returns whether the report should wait for a key (on
-    // the screen, or on a terminal).
+    // The fatal report `text` has gone to standard error. The backend may now
+    // open a screen for it (the window does when no terminal shows standard
+    // error); the core then shows it there. Returns whether the report should
+    // wait for a key (on the screen, or on a terminal).
     bool (*fatal_report)(const std::string& text);
     // Ends the process (headless: throws headless::ProgramEnd). Never returns.
     void (*exit)(int status);
@@ -51,6 +52,7 @@ void use_backend(const Backend& backend);
 inline void backend_advance(GameTime target, WaitKind kind) {
     if (replay_playing()) replay_before_advance();
     machine.backend->advance(target, kind);
+    end_if_stop_signalled();
 }
 inline void backend_display_mode_changed() { machine.backend->display_mode_changed(); }
 inline void backend_palette_written(int index, Rgb6 color) { machine.backend->palette_written(index, color); }

@@ -3,7 +3,6 @@
 #include "platform/headless.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/backend.h"
 
@@ -48,15 +47,6 @@ void present_if_due(GameTime from) {
     twin.shown_mode = s.mode_version;
 }
 
-// A test that ends mid-save must not leave a handle or a temporary file behind.
-void drop_open_file() {
-    SettingsFile& f = machine.file;
-    if (!f.handle) return;
-    std::fclose(f.handle);
-    if (f.writing) std::remove(f.temp_name.c_str());
-    f.handle = nullptr;
-}
-
 void advance(GameTime target, WaitKind) {
     const GameTime from = machine.now;
     machine.now = std::max(from, target);
@@ -82,8 +72,8 @@ bool has_screen() { return twin.has_screen; }
 
 bool fatal_report(const std::string& text) {
     twin.fatal_text = text;
-    if (!machine.keys.empty()) poll_key();
-    return false;
+    // Never waits for a key that is not already there.
+    return twin.has_screen && !machine.keys.empty();
 }
 
 void exit_program(int status) { throw headless::ProgramEnd{status}; }
@@ -99,7 +89,6 @@ __attribute__((weak)) const Backend* default_backend() { return &headless_backen
 namespace headless {
 
 void reset() {
-    drop_open_file();
     stop_replay();
     machine = Machine{};
     machine.backend = &headless_backend;

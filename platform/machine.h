@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -68,14 +67,34 @@ struct ToneQueue {
 constexpr std::size_t kKeyQueueCapacity = 15;
 constexpr std::size_t kMaxWaitingTones = 38;
 
+// What the disk gave for the settings file: its first bytes, or why not.
+// More is never read: the parse needs a few hundred bytes, and a file that
+// is huge or endless must not hold the game up.
+constexpr std::size_t kSettingsReadLimit = std::size_t{256} << 10;
+struct SettingsRead {
+    std::string error;               // the fatal report's text, "" when read
+    std::string bytes;               // at most kSettingsReadLimit of them
+    bool cut = false;                // the file went on beyond them
+};
+
+// The only two places where the settings file meets the disk. A replay can
+// record what they answered and answer in their place when played back.
+struct SettingsDisk {
+    SettingsRead (*read)(const std::string& name);
+    // Replaces the file's content with `bytes` whole, or leaves it as it
+    // was; returns "" or the fatal report's text.
+    std::string (*write)(const std::string& name, const std::string& bytes);
+};
+extern const SettingsDisk real_settings_disk;  // platform/settings_disk.cpp
+
 struct SettingsFile {
-    std::FILE* handle = nullptr;
-    std::string name;                // the name the game asked for
-    std::string temp_name;           // writing goes here, renamed on close
+    bool open = false;
     bool writing = false;
-    int line = 1;                    // current line while reading, for reports
-    std::string bytes;               // a replay's copy of the file, read through handle
-    SaveStage save_stage = SaveStage::Open;  // how far a save has come, for a replay
+    std::string name;                // the name the game asked for
+    SettingsRead read;               // reading: what the disk gave
+    std::size_t at = 0;              // next byte of read.bytes
+    std::int64_t line = 1;           // the line of that byte, for reports
+    std::string written;             // writing: what close_file puts on disk
 };
 
 enum class ReplayMode { Off, Recording, Watching, Checking };
@@ -95,8 +114,7 @@ struct ReplaySession {
     std::uint64_t history = 0;       // every screen cleared so far, in one number
     bool paused = false, fast = false, stop = false;  // watching: the viewer's keys
     std::string note;                // watching: what the overlay says at the end
-    SaveStage save_fails_at = SaveStage::Saved;  // playback: the save being replayed,
-    std::string save_text;                       // what it wrote or why it failed
+    const SettingsDisk* disk_below = nullptr;  // the settings disk the replay stands in front of
 };
 
 struct Backend;
@@ -113,9 +131,11 @@ struct Machine {
     std::deque<double> scripted_random;  // tests: next_random returns these first
     std::optional<double> fixed_clock;   // tests: seconds_since_midnight reads this
     SettingsFile file;
+    const SettingsDisk* settings_disk = &real_settings_disk;
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
     ReplaySession replay;
     std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h
+    bool in_fatal_report = false;        // every way out now ends with status 1
 };
 
 extern Machine machine;
@@ -126,3 +146,10 @@ void load_default_palette(std::array<Rgb6, 256>& palette);
 std::uint32_t rgb6_to_rgb8(Rgb6 c);  // 0x00RRGGBB, each v becomes (v << 2) | (v >> 4)
 // Drops finished tones from the front of the schedule.
 void retire_tones(GameTime now);
+// A way out that the user or the system asked for (the close button, a stop
+// signal): status 0, but 1 while a fatal report is on show.
+[[noreturn]] void end_on_request();
+// Ends the program so when SIGTERM, SIGINT or SIGHUP came since the last look.
+void end_if_stop_signalled();
+// Readable once a stop signal came, for waits outside the game's own.
+int stop_signal_fd();

@@ -91,6 +91,9 @@ void round_checkpoint(int round, const std::int16_t (&scores)[5]);
 // waits for a key when someone can press one, and ends with a non-zero status.
 [[noreturn]] void fatal_report(std::string_view error, std::source_location where);
 [[noreturn]] void end_program(int status = 0);
+// From now on SIGTERM, SIGINT and SIGHUP end the program at its next wait,
+// as the window's close button does. For the program itself, not for tests.
+void catch_stop_signals();
 
 // ---- Shared helper -------------------------------------------------------
 // Real to integer, halves to the even neighbour. Saturates far outside the

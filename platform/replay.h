@@ -37,7 +37,7 @@ void replay_before_advance();                       // every wait, before it
 bool replay_takes_key(const std::string& key);      // push_key: the viewer's keys during playback
 bool replay_fatal_report_waits(bool screen);        // fatal_report, during playback
 void replay_session_ends(int status);               // the program ends itself
-[[noreturn]] void replay_window_closed();           // the window was closed
+void replay_ended_on_request(int status);          // the window was closed or the program told to end
 
 void replay_screen_cleared();                      // clear_screen, set_display_mode: before
 
@@ -60,15 +60,9 @@ ReplayRecord record_at_this_poll(RecordKind kind);
 [[noreturn]] void replay_viewer_left();
 void report_replay_round(const ReplayRecord& recorded, bool match);
 
-// replay_settings.cpp, for platform/settings_io.cpp. A read: playback gives
-// the recorded bytes (or error); recording records the opened file's bytes
-// and has it read from them. A save: recording notes what it wrote or where
-// it failed; playback fails where the recorded one did, writes nowhere and
-// checks that it would have written the same.
-bool replayed_settings_read(SettingsFile& f, std::string& error);
-bool record_settings_read(SettingsFile& f, std::string& error);
-void record_settings_read_failed(const std::string& error);
-bool replayed_save_opens(SettingsFile& f, std::string& error);
-bool replayed_save_fails(SaveStage stage, std::string& error);
-void replayed_save_done(const SettingsFile& f);
-void record_save(SaveStage stage, const std::string& saved_or_error);
+// replay_settings.cpp: what stands in front of the settings disk. Recording
+// notes each read (the bytes, or why none) and each save (the bytes, or why
+// not); playback answers from the recording, never touches the file, and
+// checks that a save would have written the same.
+extern const SettingsDisk recording_settings_disk;
+extern const SettingsDisk replayed_settings_disk;

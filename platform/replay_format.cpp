@@ -42,7 +42,7 @@ std::string encode_payload(const ReplayRecord& r) {
     switch (r.kind) {
     case RecordKind::Seed: put_fixed(p, std::bit_cast<std::uint64_t>(r.seed), 8); break;
     case RecordKind::SettingsRead:
-        p.push_back(r.read_ok ? 0 : 1);
+        p.push_back(!r.read_ok ? 1 : r.read_cut ? 2 : 0);
         p += r.text;
         break;
     case RecordKind::SettingsSaved:
@@ -168,8 +168,9 @@ bool decode_payload(Reader& in, ReplayRecord& r) {
         break;
     case RecordKind::SettingsRead:
         if (!in.byte(b, "it does not say whether the file was read")) return false;
-        if (b > 1) return in.fail("it does not say whether the file was read");
-        r.read_ok = b == 0;
+        if (b > 2) return in.fail("it does not say whether the file was read");
+        r.read_ok = b != 1;
+        r.read_cut = b == 2;
         r.text = in.rest();
         if (!r.read_ok && (r.text.empty() || !printable(r.text)))
             return in.fail("its error is not a line of text");

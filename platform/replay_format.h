@@ -48,6 +48,7 @@ struct ReplayRecord {
     std::string_view game_version;    // Header
     double seed = 0;                  // Seed
     bool read_ok = false;             // SettingsRead
+    bool read_cut = false;            // SettingsRead: the file went on beyond the bytes read
     SaveStage save = SaveStage::Saved;// SettingsSaved: where it failed
     std::string_view text;            // Key: the key; SettingsRead: bytes or error; SettingsSaved: error
     std::int64_t time = 0;            // Checkpoint, End: game time

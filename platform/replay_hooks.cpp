@@ -138,16 +138,15 @@ void replay_session_ends(int status) {
     replay_matched_to_the_end();
 }
 
-void replay_window_closed() {
+void replay_ended_on_request(int status) {
     if (replay_recording()) {
         ReplayRecord r = stamped(RecordKind::End);
         r.reason = EndReason::Closed;
+        r.status = status;
         write_record(r);
         stop_replay();
     }
     std::fflush(stdout);
-    machine.backend->exit(0);
-    std::abort();
 }
 
 void round_checkpoint(int round, const std::int16_t (&scores)[5]) {

@@ -92,6 +92,8 @@ bool start_playback_of(std::string bytes, const std::string& name, ReplayMode mo
     }
     ReplaySession& r = machine.replay;
     r.mode = mode;
+    r.disk_below = machine.settings_disk;
+    machine.settings_disk = &replayed_settings_disk;
     r.name = name;
     r.game_version = std::string(game_version);
     r.bytes = std::move(bytes);

@@ -50,6 +50,8 @@ bool start_recording(const std::string& path, std::string_view game_version, std
     }
     ReplaySession& r = machine.replay;
     r.mode = ReplayMode::Recording;
+    r.disk_below = machine.settings_disk;
+    machine.settings_disk = &recording_settings_disk;
     r.name = path;
     r.game_version = std::string(game_version.substr(0, kMaxVersionBytes));
     r.fd = fd;
@@ -72,5 +74,6 @@ bool start_recording(const std::string& path, std::string_view game_version, std
 void stop_replay() {
     ReplaySession& r = machine.replay;
     if (r.fd >= 0) close(r.fd);
+    if (r.disk_below) machine.settings_disk = r.disk_below;
     r = ReplaySession{};
 }

@@ -1,4 +1,6 @@
 // The remaining hooks of the window backend.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/backend.h"
@@ -26,8 +28,13 @@ void tone_scheduled(const Tone& tone) {
 
 bool has_screen() { return sdl_has_window(); }
 
-// In the window someone can always press a key.
-bool fatal_report(const std::string&) { return true; }
+// Started from a desktop, nobody reads standard error: the report needs the
+// window, even when nothing had opened it yet. In the window someone can
+// always press a key.
+bool fatal_report(const std::string&) {
+    if (!sdl_has_window() && !isatty(STDERR_FILENO)) sdl_open_window_quietly();
+    return true;
+}
 
 void exit_program(int status) { sdl_shut_down(status); }
 

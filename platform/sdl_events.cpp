@@ -100,15 +100,16 @@ void text_typed(const char* text) {
 }  // namespace
 
 void sdl_pump_events() {
+    end_if_stop_signalled();  // here too, so a long wait does not hold it up
     if (!sdl_has_window()) return;
     SDL_Event event;
     const std::size_t waiting = machine.keys.size();
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            replay_window_closed();
+            end_on_request();
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) replay_window_closed();
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_on_request();
             sdl_window_event(event.window);
             break;
         case SDL_KEYDOWN:

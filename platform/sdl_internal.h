@@ -11,6 +11,8 @@
 bool sdl_has_window();
 // Opens the window on a real display, or ends the program with status 1.
 void sdl_open_window();
+// The same, but without a display it says nothing and returns false.
+bool sdl_open_window_quietly();
 void sdl_mode_changed();
 // Presents once when a refresh boundary has passed since the last present
 // and there is something new to show (a latched frame first).
@@ -29,6 +31,18 @@ void sdl_set_window_icon(SDL_Window* window);
 bool sdl_overlay_changed();
 void sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture);
 void sdl_drop_overlay();
+
+// sdl_window_size.cpp: how large the window and what it shows may grow.
+// Keeps the news of a size too large from SDL's renderer, which would make a
+// surface of that size at once. Before the window is made.
+void sdl_hold_back_huge_sizes();
+// The window's maximum: the largest display.
+void sdl_limit_window_size(SDL_Window* window);
+// False when the window is larger than any picture we make for it: nothing
+// is presented then, and the last good picture stays.
+bool sdl_window_size_allowed(SDL_Window* window);
+// Asks a window that grew past its maximum anyway to come back within it.
+void sdl_shrink_window_if_too_large(SDL_Window* window);
 
 // sdl_audio.cpp
 void sdl_open_audio();

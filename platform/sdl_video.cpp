@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,12 @@ Video video;
 
 // Only drivers that put a window in front of someone: the dummy and offscreen
 // drivers would run the game invisibly, evdev shows nothing by itself.
-void init_real_video() {
+// Returns "" or why none would start.
+std::string init_real_video() {
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_display(std::string(chosen) + ": " + SDL_GetError());
-        return;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string(chosen) + ": " + SDL_GetError();
+        return "";
     }
     std::string reasons;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
@@ -76,11 +78,11 @@ void init_real_video() {
         const int saved = sdl_silence_stderr();
         const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         sdl_restore_stderr(saved);
-        if (opened) return;
+        if (opened) return "";
         if (!reasons.empty()) reasons += "; ";
         reasons += name + ": " + SDL_GetError();
     }
-    no_display(reasons.empty() ? "no video driver compiled in" : reasons);
+    return reasons.empty() ? "no video driver compiled in" : reasons;
 }
 
 void window_size(int& width, int& height) {
@@ -195,10 +197,11 @@ void upload(const Frame& frame, int width, int height, const std::uint8_t* pixel
     video.uploaded = frame;
 }
 
-void draw_scaled_by_renderer(const Frame& frame, int width, int height, const std::uint8_t* pixels,
+// False when it could not make its textures.
+bool draw_scaled_by_renderer(const Frame& frame, int width, int height, const std::uint8_t* pixels,
                              const std::array<Rgb6, 256>& palette, const SDL_Rect& rect) {
     SDL_RenderClear(video.renderer);
-    if (!make_textures(width, height, rect)) return;
+    if (!make_textures(width, height, rect)) return false;
     upload(frame, width, height, pixels, palette);
     if (video.scaled && SDL_SetRenderTarget(video.renderer, video.scaled) == 0) {
         SDL_RenderCopy(video.renderer, video.screen, nullptr, nullptr);
@@ -207,6 +210,7 @@ void draw_scaled_by_renderer(const Frame& frame, int width, int height, const st
     } else {
         SDL_RenderCopy(video.renderer, video.screen, nullptr, &rect);
     }
+    return true;
 }
 
 // Pixel layouts our scaler can write: four bytes, one per channel.
@@ -305,15 +309,30 @@ bool draw_scaled_by_us(const Frame& frame, int width, int height, const std::uin
     return SDL_RenderCopy(video.renderer, video.monitor, nullptr, &rect) == 0;
 }
 
-void show(const Frame& frame, int width, int height, const std::uint8_t* pixels,
+// A picture that cannot be made (too large a window, no memory) is not
+// presented: the window keeps the last good one, and the game goes on.
+bool show(const Frame& frame, int width, int height, const std::uint8_t* pixels,
           const std::array<Rgb6, 256>& palette) {
+    if (!sdl_window_size_allowed(video.window)) {
+        sdl_shrink_window_if_too_large(video.window);
+        return false;
+    }
     const auto began = std::chrono::steady_clock::now();
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     const SDL_Rect rect = monitor_rect();
-    if (width <= 0 || height <= 0 || rect.w <= 0 || rect.h <= 0) {
-        SDL_RenderClear(video.renderer);
-    } else if (!video.software || !draw_scaled_by_us(frame, width, height, pixels, palette, rect)) {
-        draw_scaled_by_renderer(frame, width, height, pixels, palette, rect);
+    bool drawn = true;
+    try {
+        if (width <= 0 || height <= 0 || rect.w <= 0 || rect.h <= 0) {
+            SDL_RenderClear(video.renderer);
+        } else if (!video.software || !draw_scaled_by_us(frame, width, height, pixels, palette, rect)) {
+            drawn = draw_scaled_by_renderer(frame, width, height, pixels, palette, rect);
+        }
+    } catch (const std::bad_alloc&) {
+        drawn = false;
+    }
+    if (!drawn) {
+        drop_textures();  // half made: start again next time
+        return false;
     }
     sdl_draw_overlay(video.renderer, rect);
     SDL_RenderPresent(video.renderer);
@@ -327,25 +346,36 @@ void show(const Frame& frame, int width, int height, const std::uint8_t* pixels,
     if (sdl_stats.present_samples.size() < SdlStats::kKeptSamples)
         sdl_stats.present_samples.push_back(static_cast<std::uint32_t>(std::min<long long>(spent, 0xFFFFFFFF)));
     video.presented = frame;
+    return true;
 }
 
 }  // namespace
 
 bool sdl_has_window() { return video.window != nullptr; }
 
-void sdl_open_window() {
-    if (video.window) return;
-    init_real_video();
+namespace {
+
+// "" once the window is open, else why it could not be.
+std::string open_window() {
+    if (video.window) return "";
+    if (std::string why = init_real_video(); !why.empty()) return why;
+    sdl_hold_back_huge_sizes();
     sdl_stats.video_driver = SDL_GetCurrentVideoDriver();
     int width = 0, height = 0;
     window_size(width, height);
     video.window = SDL_CreateWindow("Strandor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!video.window) no_display(std::string("cannot open a window: ") + SDL_GetError());
+    if (!video.window) return std::string("cannot open a window: ") + SDL_GetError();
     sdl_set_window_icon(video.window);
     SDL_SetWindowMinimumSize(video.window, 320, 240);
+    sdl_limit_window_size(video.window);
     video.renderer = create_renderer(video.window);
-    if (!video.renderer) no_display(std::string("cannot draw in the window: ") + SDL_GetError());
+    if (!video.renderer) {
+        const std::string why = std::string("cannot draw in the window: ") + SDL_GetError();
+        SDL_DestroyWindow(video.window);
+        video.window = nullptr;
+        return why;
+    }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(video.renderer, &info) == 0) {
         sdl_stats.renderer = info.name;
@@ -355,6 +385,19 @@ void sdl_open_window() {
     }
     SDL_StartTextInput();
     video.redraw = true;
+    return "";
+}
+
+}  // namespace
+
+void sdl_open_window() {
+    if (const std::string why = open_window(); !why.empty()) no_display(why);
+}
+
+bool sdl_open_window_quietly() {
+    if (open_window().empty()) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
 }
 
 void sdl_mode_changed() {
@@ -374,14 +417,13 @@ void sdl_present_if_due(GameTime reached) {
         video.presented_once = false;
     }
     if (video.presented_once && reached < refresh_boundary_after(video.last_present)) return;
+    // What could not be shown is tried again at the next refresh.
     if (video.latched.held) {
         const HeldFrame& l = video.latched;
-        show(l.frame, l.width, l.height, l.pixels.data(), l.palette);
-        video.latched.held = false;
+        if (show(l.frame, l.width, l.height, l.pixels.data(), l.palette)) video.latched.held = false;
     } else if (current_frame() != video.presented || video.redraw) {
         const ScreenModel& s = machine.screen;
-        show(current_frame(), s.width, s.height, s.pixels.data(), s.palette);
-        video.redraw = false;
+        if (show(current_frame(), s.width, s.height, s.pixels.data(), s.palette)) video.redraw = false;
     } else {
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/build_info.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "platform/player_folder.h"
 #include "platform/replay.h"
 #include "shell/command_line.h"
@@ -41,6 +42,7 @@ int check_replay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    catch_stop_signals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const CommandLine asked = parse_command_line(args);
     if (!asked.error.empty()) {

@@ -64,6 +64,12 @@ def main():
         ok = False
         try:
             fn(ctx)
+            # A sanitized build reports at exit, so every game ends first.
+            for g in ctx.games:
+                g.close()
+                report = g.sanitizer_report()
+                if report:
+                    raise AssertionError("sanitizer report:\n" + report)
             ok = True
             passed += 1
             print("PASS %s (%.1f s)" % (fn.__name__, time.time() - started))

@@ -2,11 +2,14 @@
 captures by ImageMagick's import, audio through SDL's disk driver."""
 
 import os
+import pty
+import select
 import shutil
 import signal
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -157,11 +160,52 @@ class Game:
             raise Skip("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
-    def start(self):
-        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
+    def start(self, terminal=False):
+        """Standard error goes to a pipe (not a terminal, as from a desktop),
+        or with terminal=True all three streams to a terminal of its own."""
+        self.terminal = None
+        self._stderr = []
+        if terminal:
+            self.terminal, child = pty.openpty()
+            streams = dict(stdin=child, stdout=child, stderr=child)
+        else:
+            streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env, **streams)
+        if terminal:
+            os.close(child)
+            self._reader = None
+        else:
+            # Drained as it comes, so a long sanitizer report never blocks the game.
+            self._reader = threading.Thread(target=lambda: self._stderr.extend(iter(
+                lambda: self.proc.stderr.read(4096), b"")), daemon=True)
+            self._reader.start()
         return self
+
+    def terminal_output(self, until, timeout=10):
+        """What the game wrote to its terminal, once `until` is in it."""
+        out = b""
+        deadline = time.time() + timeout
+        while until.encode() not in out and time.time() < deadline:
+            ready, _, _ = select.select([self.terminal], [], [], 0.1)
+            if ready:
+                try:
+                    out += os.read(self.terminal, 4096)
+                except OSError:
+                    break
+        return out.decode(errors="replace")
+
+    def signal(self, number):
+        self.proc.send_signal(number)
+
+    def window_size(self):
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        values = dict(line.split("=", 1) for line in r.stdout.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def resize(self, width, height):
+        subprocess.run(["xdotool", "windowsize", self.window, str(width), str(height)], env=self.env,
+                       check=True, capture_output=True, timeout=10)
 
     def wait_window(self, timeout=20):
         deadline = time.time() + timeout
@@ -260,11 +304,18 @@ class Game:
             raise AssertionError("the game did not end within %d s" % timeout)
 
     def stderr_text(self):
-        if self.proc is None or self.proc.poll() is None:
-            return ""
-        if not hasattr(self, "_stderr"):
-            self._stderr = self.proc.stderr.read().decode(errors="replace")
-        return self._stderr
+        if self.proc is None or self.proc.poll() is None or self._reader is None:
+            return ""  # still running, or on a terminal
+        self._reader.join(timeout=5)
+        return b"".join(self._stderr).decode(errors="replace")
+
+    def sanitizer_report(self):
+        """What AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer
+        said, if anything (a sanitized build only)."""
+        lines = self.stderr_text().splitlines()
+        found = [i for i, line in enumerate(lines)
+                 if "Sanitizer" in line and "ERROR" in line or "runtime error:" in line]
+        return "\n".join(lines[found[0]:found[0] + 30]) if found else ""
 
     def audio(self):
         """The samples the game played, as floats (mono, 48000 Hz)."""
@@ -281,11 +332,12 @@ class Game:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
-        for p in (self.proc,):
-            if p is not None:
-                for s in (p.stdout, p.stderr):
-                    if s:
-                        s.close()
+        if getattr(self, "terminal", None) is not None:
+            os.close(self.terminal)
+            self.terminal = None
+        if getattr(self, "_reader", None) is not None:
+            self._reader.join(timeout=5)
+            self.proc.stderr.close()
 
 
 def settings_file(modes=(1, 2, 2, 0), speed=100, rounds=5, sound=1, walls=0, self_hit=1,

@@ -4,6 +4,7 @@ the settings file or the exit status is not what it must be."""
 
 import os
 import signal
+import subprocess
 import time
 
 from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game,
@@ -318,20 +319,123 @@ def closing_the_window_ends_the_game(ctx):
     assert open(game.settings_path, "rb").read() == original, "nothing saved"
 
 
+WHITE = rgb8(63, 63, 63)
+PROMPT = "Hit any key to return to system"
+
+
+def report_shown(font, first_line):
+    return lambda f: (font.text_matches(f, 1, 1, first_line, WHITE)
+                      and any(font.text_matches(f, r, 1, PROMPT, WHITE) for r in range(3, 8)))
+
+
+def start_to_report(ctx, settings=None):
+    """A start-up that fails with no terminal on standard error, as from a
+    desktop: the report shows in the window."""
+    game = ctx.game(settings).start()
+    game.wait_window()
+    game.wait_for(report_shown(ctx.font, "File not found" if settings is None else "Bad number"),
+                  what="the report in the window")
+    return game
+
+
 @scenario
-def missing_or_damaged_settings_stop_with_the_report(ctx):
-    game = ctx.game(None).start()
-    status = game.wait_exit()
+def a_start_up_failure_without_a_terminal_shows_the_report_in_the_window(ctx):
+    font = ctx.font
+    game = start_to_report(ctx)
+    time.sleep(0.5)
+    assert game.proc.poll() is None, "the report waits for a key"
+    game.keys("space")
+    assert game.wait_exit() == 1, "a key ends the report with status 1"
     err = game.stderr_text()
-    assert status != 0, "a missing file gives a non-zero status"
-    assert "File not found" in err and "Hit any key to return to system" in err, err
+    assert "File not found" in err and PROMPT in err, "the report also goes to standard error: " + err
     assert "start the game as: strandor --user-data" in err, "how to play from the own folder"
     damaged = settings_file().replace(b"1,2,2,0", b"1,2,x,0")
-    game = ctx.game(damaged).start()
-    status = game.wait_exit()
-    err = game.stderr_text()
-    assert status != 0
-    assert "x" in err and "line 1" in err and "Hit any key" in err, err
+    game = start_to_report(ctx, damaged)
+    # Broken between words, not inside one.
+    frame = game.capture()
+    assert font.text_matches(frame, 1, 1, 'Bad number "x" in line 1 of STRANDOR.CFG', WHITE)
+    assert font.text_matches(frame, 2, 1, "in load_settings (settings_file.cpp, ", WHITE)
+    assert font.text_matches(frame, 3, 1, "line ", WHITE), "the place goes on with a whole word"
+    assert font.text_matches(frame, 4, 1, PROMPT, WHITE)
+
+
+@scenario
+def every_way_out_of_the_report_ends_non_zero(ctx):
+    for way in ("the close button", signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        game = start_to_report(ctx)
+        if way == "the close button":
+            game.close_window(ctx.close_tool)
+        else:
+            game.signal(way)
+        assert game.wait_exit() == 1, "status after %s" % (way,)
+
+
+@scenario
+def a_start_up_failure_on_a_terminal_stays_there(ctx):
+    for way in ("a key", signal.SIGTERM):
+        game = ctx.game(None).start(terminal=True)
+        out = game.terminal_output(PROMPT)
+        assert "File not found" in out and PROMPT in out, out
+        time.sleep(0.5)
+        assert game.proc.poll() is None, "the report waits for a key on the terminal"
+        windows = subprocess.run(["xdotool", "search", "--name", "^Strandor$"], env=game.env,
+                                 capture_output=True, text=True).stdout.split()
+        assert not windows, "no window for a report that a terminal shows"
+        if way == "a key":
+            os.write(game.terminal, b" ")
+        else:
+            game.signal(way)
+        assert game.wait_exit() == 1, "status after %s" % (way,)
+
+
+@scenario
+def a_start_up_failure_without_a_display_is_only_the_report(ctx):
+    game = ctx.game(None, display=False).start()
+    assert game.wait_exit() == 1
+    err = game.stderr_text().splitlines()
+    assert err[0] == "File not found" and err[-1] == PROMPT, err
+    assert not [line for line in err if "display" in line], "only the report: %r" % (err,)
+
+
+@scenario
+def stop_signals_end_the_game_cleanly(ctx):
+    original = settings_file()
+    game, _ = start_to_menu(ctx, original)
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(ctx.font), what="the setup menu")
+    game.keys("Down", "Down", "Down", "Down", "Right")  # a change that is not saved
+    games = [(game, signal.SIGTERM)]
+    for number in (signal.SIGINT, signal.SIGHUP):   # these in the intro
+        g = ctx.game(original).start()
+        g.wait_window()
+        games.append((g, number))
+    for g, number in games:
+        g.signal(number)
+        assert g.wait_exit() == 0, "status after signal %d" % number
+        assert open(g.settings_path, "rb").read() == original, "settings untouched"
+        assert sorted(os.listdir(g.folder)) == ["STRANDOR.CFG", "audio.raw"], \
+            os.listdir(g.folder)
+
+
+@scenario
+def a_huge_window_keeps_the_game_running(ctx):
+    # In the sanitized build any allocation over 32 MB fails for this game,
+    # as it would on a machine short of memory.
+    options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""),
+                                     "allocator_may_return_null=1", "max_allocation_size_mb=32"]))
+    game, _ = start_to_menu(ctx, env={"ASAN_OPTIONS": options})
+    # 32000 x 32000 overflows the size of the surface SDL makes for a window;
+    # a 5000 x 3750 window needs pictures of 70 MB.
+    for width, height in ((32000, 32000), (16000, 12000), (5000, 3750)):
+        game.resize(width, height)
+        time.sleep(1.5)
+        assert game.proc.poll() is None, "the game runs on at %d x %d" % (width, height)
+        w, h = game.window_size()
+        assert w <= 8192 and h <= 8192, "the window is back within its maximum: %d x %d" % (w, h)
+    game.resize(960, 720)   # all of it on the screen again, for the capture
+    game.wait_for(main_menu_shown(ctx.font), what="the main menu after the resizes")
+    game.keys("Down", "Down", "Down", "Return")
+    assert game.wait_exit() == 0
 
 
 @scenario

@@ -48,6 +48,8 @@ std::vector<ReplayRecord> session() {
     read.kind = RecordKind::SettingsRead;
     read.read_ok = true;
     read.text = "1,2,0,0\r\n";
+    ReplayRecord cut = read;  // a file that went on beyond what was read
+    cut.read_cut = true;
     ReplayRecord saved;
     saved.kind = RecordKind::SettingsSaved;
     saved.poll = 900;
@@ -62,7 +64,7 @@ std::vector<ReplayRecord> session() {
     round.hash = ~0ULL;
     round.history = 42;
     static const std::string right("\0M", 2);  // records point at their texts
-    return {header(), seed, read, key(300, "\r"), key(301, right), saved, round,
+    return {header(), seed, read, cut, key(300, "\r"), key(301, right), saved, round,
             end_of_session(200000)};
 }
 
@@ -102,6 +104,7 @@ TEST(ReplayFormat, RecordsOfEveryKindReadBackAsWritten) {
         EXPECT_EQ(r.text, w.text) << i;
         EXPECT_EQ(r.seed, w.seed) << i;
         EXPECT_EQ(r.read_ok, w.read_ok) << i;
+        EXPECT_EQ(r.read_cut, w.read_cut) << i;
         EXPECT_EQ(r.save, w.save) << i;
         EXPECT_EQ(r.time, w.time) << i;
         EXPECT_EQ(r.round, w.round) << i;
@@ -147,7 +150,7 @@ TEST(ReplayFormat, DamagedFilesNameWhatIsWrongAndWhere) {
         {"header only", start, "it holds no session", first},
         {"wrong version", file_of({header(2), key(1, "q")}), "replay format 2; this game reads format 1",
          kReplayMagic.size()},
-        {"truncated mid-key", good.substr(0, good.find(key_record) + 3), "record 4 (a key) is cut off",
+        {"truncated mid-key", good.substr(0, good.find(key_record) + 3), "record 5 (a key) is cut off",
          good.find(key_record)},
         {"a key before the one before", file_of({header(), key(300, "\r"), key(5, "q")}),
          "record 3 (a key) is at poll 5, before poll 300", first + key_record.size()},
@@ -155,11 +158,13 @@ TEST(ReplayFormat, DamagedFilesNameWhatIsWrongAndWhere) {
         {"enormous length", start + "K\xFF\xFF\xFF\xFF\x0F", "claims 4294967295 bytes; a record holds at most 1048576",
          first},
         {"unknown kind", start + std::string("Z\x00\x00\x00\x00\x00", 6), "record 2 is of no known kind (0x5A)", first},
-        {"after the end", good + key_record, "record 9 (a key) comes after the end of the session", good.size()},
+        {"after the end", good + key_record, "record 10 (a key) comes after the end of the session", good.size()},
         {"poll in two bytes where one will do", start + framed('K', std::string("\x81\x00q", 3)),
          "record 2 (a key) makes no sense: its poll number is not a number", first},
         {"three-byte key", start + encode_record(key(1, "abc")), "it does not hold one key", first},
         {"two bytes, not an extended key", start + framed('K', "\x01" "AM"), "it does not hold one key", first},
+        {"a read neither made nor cut", start + framed('R', std::string("\x00\x03", 2)),
+         "it does not say whether the file was read", first},
         {"a seed cut short", start + framed('S', std::string("\x00\x01\x02", 3)), "its seed is cut short", first},
         {"too long for a seed", start + framed('S', std::string(10, '\x01')), "more bytes than its kind has fields",
          first},

@@ -177,14 +177,16 @@ TEST_F(ReplayTest, SettingsFailuresPlayBackAsRecorded) {
     EXPECT_EQ(checked.status, 0) << checked.output;
     EXPECT_NE(headless::fatal_text().find("File not found"), std::string::npos) << "as recorded";
 
-    // A save that cannot create its new file: the report waits for a key.
-    std::filesystem::create_directory(std::string(kSettingsFileName) + ".new");
+    // A save onto a full disk: the report waits for a key.
+    static const SettingsDisk full_disk = {real_settings_disk.read,
+                                           [](const std::string&, const std::string&) -> std::string {
+                                               return "Disk full";
+                                           }};
     Script save;
     save.at(kMenu).press(kDown).press("\r").press(kDown, 13).press("\r").wait(1).press(" ");
-    ASSERT_EQ(record(save, 2.0, kReplay).status, 1);
+    ASSERT_EQ(record(save, 2.0, kReplay, &full_disk).status, 1);
     const std::string report = headless::fatal_text();
-    EXPECT_NE(report.find("Is a directory"), std::string::npos) << report;
-    std::filesystem::remove(std::string(kSettingsFileName) + ".new");
+    EXPECT_NE(report.find("Disk full"), std::string::npos) << report;
     checked = check(read_file(kReplay));
     EXPECT_EQ(checked.status, 0) << checked.output;
     EXPECT_EQ(headless::fatal_text(), report);

@@ -127,9 +127,11 @@ inline void fresh_twin() {
 }
 
 // Records the session into `path` (in the working directory's STRANDOR.CFG,
-// whatever it holds); the clock at start-up gives the seed.
-inline Ended record(const Script& script, double clock, const std::string& path) {
+// whatever it holds, or through `disk`); the clock at start-up gives the seed.
+inline Ended record(const Script& script, double clock, const std::string& path,
+                    const SettingsDisk* disk = nullptr) {
     fresh_twin();
+    if (disk) machine.settings_disk = disk;
     machine.fixed_clock = clock;
     std::string error;
     if (!start_recording(path, kProgramVersion, error)) return {-1, error};
