@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
+#include "platform/overlay.h"
 #include "platform/platform.h"
 
 // One integer timebase for everything: 1 unit = 1/910000 s, so a clock tick
@@ -86,6 +88,8 @@ struct Machine {
     std::uint64_t random_state = 0x853c49e6748fea9bULL;
     std::deque<double> scripted_random;  // tests: next_random returns these first
     SettingsFile file;
+    Input input;                     // steering keys, pads, the pause
+    Overlay overlay;                 // laid over the picture by the presenter
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
 };
 
