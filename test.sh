@@ -6,7 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
-    xvfb xauth xdotool imagemagick x11-utils || { echo "could not install the build tools"; exit 1; }
+    xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils xkb-data || { echo "could not install the build tools"; exit 1; }
 
 jobs=$(nproc)
 passed=0 failed=0 skipped=0

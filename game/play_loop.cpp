@@ -13,15 +13,15 @@ using namespace std::string_view_literals;
 // The turn keys of cycles 1..4 as handle_play_key tests them: left, right.
 constexpr SteeringKeys kTurnKeys[5] = {{}, {"Q", "W"}, {"B", "N"}, {"=", "\\"}, {"\0P"sv, "\0M"sv}};
 
+}  // namespace
+
 // Only the human cycles steer by keys.
-void start_human_steering() {
+void start_play_steering() {
     std::array<SteeringKeys, 5> human{};
     for (int k = 1; k <= 4; ++k)
         if (game.cycle_state[k] == Human) human[k] = kTurnKeys[k];
     start_steering(human);
 }
-
-}  // namespace
 
 i16 step_delay() {
     return game.settings.speed_delay < 1 ? i16{1} : game.settings.speed_delay;
@@ -76,7 +76,7 @@ void play_pass() {
 }
 
 void play_loop() {
-    start_human_steering();
+    start_play_steering();
     flush_keys();
     game.round_over = false;
     while (!game.round_over) play_pass();

@@ -3,10 +3,11 @@ in its own window and folder and fails loudly when the screen, the sound,
 the settings file or the exit status is not what it must be."""
 
 import os
+import subprocess
 import time
 
-from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game,
-                     blue_ramp, rgb8, segments, settings_file, yellow_ramp)
+from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game, Skip,
+                     blue_ramp, close, rgb8, segments, settings_file, yellow_ramp)
 
 SCENARIOS = []
 
@@ -278,3 +279,139 @@ def a_settings_failure_in_the_window_shows_the_report_and_waits(ctx):
     game.keys("space")
     assert game.wait_exit() != 0, "a non-zero status after the report"
     assert "File not found" in game.stderr_text(), "the report also goes to standard error"
+
+
+@scenario
+def pads_through_sdl_virtual_joysticks(ctx):
+    if not os.path.exists(ctx.pads_tool):
+        raise Skip("e2e_pads is not built")
+    game = ctx.game(None)      # its display only: the test program is the game
+    r = subprocess.run([ctx.pads_tool], env=game.env, cwd=game.folder, capture_output=True,
+                       text=True, timeout=120)
+    assert r.returncode == 0, "e2e_pads failed:\n" + r.stdout[-4000:] + r.stderr[-2000:]
+
+
+TRAIL_1, TRAIL_3 = rgb8(63, 20, 20), rgb8(20, 40, 63)
+# X key codes of the places where a US keyboard has Q, W, "=" and "\".
+PLACE_Q, PLACE_W, PLACE_EQUALS, PLACE_BACKSLASH = "24", "25", "21", "51"
+
+
+def extent(frame, color, tolerance=30):
+    """Width and height of the box round every pixel of `color` on the field."""
+    xs, ys = [], []
+    for y in range(1, 152):
+        for x in range(1, 312):
+            if frame.is_color(x, y, color, tolerance):
+                xs.append(x)
+                ys.append(y)
+    return (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if xs else (0, 0)
+
+
+def keys_steer_by_place(ctx, layout, typed):
+    settings = settings_file(modes=(1, 0, 1, 0), speed=300, rounds=1, walls=0, self_hit=0,
+                             grid=0, tracks=(1,) + (0,) * 11)
+    game, _ = start_to_menu(ctx, settings)
+    font = ctx.font
+    r = subprocess.run(["setxkbmap", layout], env=game.env, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Skip("setxkbmap %s: %s" % (layout, r.stderr.strip()))
+    game.keys("Return")
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 1", TRAIL_1),
+                  what="the name prompt of cycle 1")
+    # At a prompt the keys type what the layout puts on them.
+    game.keys(PLACE_Q, PLACE_W, PLACE_BACKSLASH)
+    game.wait_for(lambda f: font.text_matches(f, 12, 15, typed, NAME_GREEN),
+                  what="%r typed on the %s layout" % (typed, layout))
+    game.keys("Return")
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 3", TRAIL_3),
+                  what="the name prompt of cycle 3")
+    game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
+    time.sleep(0.3)
+    # In a round the same places turn cycle 1 and cycle 3 left.
+    game.keys(PLACE_Q, PLACE_EQUALS, delay=0.01)
+    time.sleep(1.0)
+    frame = game.capture()
+    for name, color in (("cycle 1", TRAIL_1), ("cycle 3", TRAIL_3)):
+        w, h = extent(frame, color)
+        assert w > 3 and h > 3, "%s turned on the %s layout (trail %d x %d)" % (name, layout, w, h)
+
+
+@scenario
+def french_keyboard_steers_by_place(ctx):
+    keys_steer_by_place(ctx, "fr", "az*")
+
+
+@scenario
+def german_keyboard_steers_by_place(ctx):
+    keys_steer_by_place(ctx, "de", "qw#")
+
+
+def shows_paused(font):
+    """PAUSED at twice the font's size in white, in the middle of the picture."""
+    white = rgb8(63, 63, 63)
+
+    def shown(frame):
+        good = total = 0
+        for k, ch in enumerate(b"PAUSED"):
+            for r in range(8):
+                bits = font.rows[ch][r]
+                for c in range(8):
+                    ink = bits & (0x80 >> c)
+                    p = frame.at(112 + 16 * k + 2 * c, 92 + 2 * r)
+                    good += close(p, white, 40) if ink else max(p) < 120
+                    total += 1
+        return good >= 0.95 * total
+    return shown
+
+
+def field_lit(frame):
+    """The field's pixels that are not black, outside the overlay's band."""
+    return {(x, y) for y in range(1, 152) if not 84 <= y < 116 for x in range(1, 312)
+            if max(frame.at(x, y)) > 12}
+
+
+@scenario
+def losing_focus_holds_a_round_until_a_key(ctx):
+    settings = settings_file(modes=(2, 2, 2, 2), speed=100, rounds=1, walls=0, sound=1,
+                             tracks=(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0))
+    game, _ = start_to_menu(ctx, settings)
+    font = ctx.font
+    game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
+    time.sleep(0.5)
+    other = subprocess.Popen(["xev", "-name", "other", "-geometry", "200x200+0+0"], env=game.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^other$"], env=game.env,
+                               capture_output=True, text=True, timeout=10).stdout.split()
+        assert found, "the other window"
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=game.env, check=True,
+                       timeout=10)
+        held = game.wait_for(shows_paused(font), timeout=5, what="PAUSED over the round")
+        ctx.screenshot(game, "paused")
+        heard = len(game.audio())
+        time.sleep(2.0)
+        later = game.capture()
+        assert later.pixels == held.pixels, "nothing moves while the round is held"
+        quiet = game.audio()[heard:]
+        assert len(quiet) > 48000, "the speaker kept running silent (%d samples)" % len(quiet)
+        assert max(abs(v) for v in quiet) < 0.01, "no sound while held"
+        # Focus coming back alone does not resume.
+        subprocess.run(["xdotool", "windowfocus", "--sync", game.window], env=game.env,
+                       check=True, timeout=10)
+        time.sleep(0.5)
+        assert shows_paused(font)(game.capture()), "still held with the focus back"
+    finally:
+        other.terminate()
+        other.wait(timeout=5)
+    game.keys("space")
+    resumed = game.wait_for(lambda f: not shows_paused(font)(f), timeout=5, what="play resumed")
+    before = field_lit(held)
+    after = field_lit(resumed)
+    assert before <= after, "the trails go on from where they were (%d pixels lost)" \
+        % len(before - after)
+    time.sleep(1.0)
+    assert len(field_lit(game.capture())) > len(after) + 20, "the cycles ride on"
