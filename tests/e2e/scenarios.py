@@ -296,15 +296,37 @@ TRAIL_1, TRAIL_3 = rgb8(63, 20, 20), rgb8(20, 40, 63)
 PLACE_Q, PLACE_W, PLACE_EQUALS, PLACE_BACKSLASH = "24", "25", "21", "51"
 
 
-def extent(frame, color, tolerance=30):
-    """Width and height of the box round every pixel of `color` on the field."""
-    xs, ys = [], []
+MARKER = rgb8(63, 63, 63)
+
+
+def heads(frame):
+    """Where the heads of cycles 1 and 3 are: a marker pixel beside the cycle's trail."""
+    found = {}
     for y in range(1, 152):
         for x in range(1, 312):
-            if frame.is_color(x, y, color, tolerance):
-                xs.append(x)
-                ys.append(y)
-    return (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if xs else (0, 0)
+            if not frame.is_color(x, y, MARKER, 30):
+                continue
+            for c, color in ((1, TRAIL_1), (3, TRAIL_3)):
+                if any(frame.is_color(x + dx, y + dy, color, 30)
+                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                    found[c] = (x, y)
+    return found
+
+
+def headings(game):
+    """Which way cycles 1 and 3 ride, from where their heads go in a while."""
+    def sign(v):
+        return (v > 0) - (v < 0)
+    a = heads(game.capture())
+    time.sleep(0.3)
+    b = heads(game.capture())
+    assert 1 in a and 3 in a and 1 in b and 3 in b, "both heads on the field: %r %r" % (a, b)
+    return {c: (sign(b[c][0] - a[c][0]), sign(b[c][1] - a[c][1])) for c in (1, 3)}
+
+
+def left_of(heading):
+    dx, dy = heading
+    return (dy, -dx)
 
 
 def keys_steer_by_place(ctx, layout, typed):
@@ -328,14 +350,18 @@ def keys_steer_by_place(ctx, layout, typed):
     game.keys("Return")
     game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
     game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
-    time.sleep(0.3)
-    # In a round the same places turn cycle 1 and cycle 3 left.
+    # In a round the same places turn: Q and "=" left, W and "\" right.
+    first = headings(game)
     game.keys(PLACE_Q, PLACE_EQUALS, delay=0.01)
-    time.sleep(1.0)
-    frame = game.capture()
-    for name, color in (("cycle 1", TRAIL_1), ("cycle 3", TRAIL_3)):
-        w, h = extent(frame, color)
-        assert w > 3 and h > 3, "%s turned on the %s layout (trail %d x %d)" % (name, layout, w, h)
+    turned = headings(game)
+    for c in (1, 3):
+        assert turned[c] == left_of(first[c]), \
+            "cycle %d turned left on the %s layout: %r, then %r" % (c, layout, first[c], turned[c])
+    game.keys(PLACE_W, PLACE_BACKSLASH, delay=0.01)
+    back = headings(game)
+    for c in (1, 3):
+        assert back[c] == first[c], \
+            "cycle %d turned right on the %s layout: %r, then %r" % (c, layout, turned[c], back[c])
 
 
 @scenario
