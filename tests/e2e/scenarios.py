@@ -400,8 +400,9 @@ def field_lit(frame):
 
 @scenario
 def losing_focus_holds_a_round_until_a_key(ctx):
-    settings = settings_file(modes=(2, 2, 2, 2), speed=100, rounds=1, walls=0, sound=1,
-                             tracks=(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0))
+    # Two computer cycles on the empty field: nobody crashes for a while.
+    settings = settings_file(modes=(2, 2, 0, 0), speed=100, rounds=1, walls=0, sound=1,
+                             tracks=(1,) + (0,) * 11)
     game, _ = start_to_menu(ctx, settings)
     font = ctx.font
     game.keys("Return")
@@ -440,4 +441,4 @@ def losing_focus_holds_a_round_until_a_key(ctx):
     assert before <= after, "the trails go on from where they were (%d pixels lost)" \
         % len(before - after)
     time.sleep(1.0)
-    assert len(field_lit(game.capture())) > len(after) + 20, "the cycles ride on"
+    assert len(field_lit(game.capture()) - after) > 20, "the cycles ride on"
