@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
-# settings reader, and the end-to-end tests of the real window under Xvfb.
+# settings reader, the end-to-end tests of the real window under Xvfb, and
+# the tests of an install and of the Debian package.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
-    xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils xkb-data || { echo "could not install the build tools"; exit 1; }
+    xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils xkb-data \
+    dpkg-dev desktop-file-utils appstream lintian man-db groff-base ||
+    { echo "could not install the build tools"; exit 1; }
 
 jobs=$(nproc)
 passed=0 failed=0 skipped=0
@@ -53,14 +56,28 @@ if [ -x tests/fuzz/run ]; then
     if tests/fuzz/run 20; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 fi
 
+# Runs a suite that ends with "NAME: N passed, N failed, N skipped" and adds
+# its counts to the totals; a suite that ends without that line counts as failed.
+run_counted() {
+    local name=$1 log p f s; shift
+    log=$(mktemp)
+    "$@" 2>&1 | tee "$log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    read -r p f s < <(sed -n "s/^$name: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p" "$log" | tail -n 1)
+    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
+    rm -f "$log"
+}
+
 if [ -x tests/e2e/run ]; then
     echo "== end-to-end tests in a real window"
-    e2e_log=$(mktemp)
-    tests/e2e/run build/ci/strandor 2>&1 | tee "$e2e_log"
-    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-    read -r p f s < <(sed -n 's/^e2e: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$e2e_log" | tail -n 1)
-    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
-    rm -f "$e2e_log"
+    run_counted e2e tests/e2e/run build/ci/strandor
+fi
+
+echo "== install, desktop files and the Debian package"
+if deb=$(packaging/build-deb build/deb | tail -n 1) && [ -f "$deb" ]; then
+    run_counted install tests/install/run build/ci "$deb"
+else
+    echo "package build failed"; status=1; failed=$((failed + 1))
 fi
 
 echo "all: $passed passed, $failed failed, $skipped skipped"

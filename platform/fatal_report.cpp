@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
@@ -40,7 +41,7 @@ void wait_for_terminal_key() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
-void show_on_screen(const std::string& error, const std::string& place, const std::string& prompt) {
+void show_on_screen(const std::vector<std::string>& lines) {
     if (machine.screen.mode == DisplayMode::Text80) set_display_mode(DisplayMode::Graphics320);
     reset_view();
     clear_screen();
@@ -48,9 +49,7 @@ void show_on_screen(const std::string& error, const std::string& place, const st
     set_palette_entry(15, pack_color(63, 63, 63));
     set_text_color(15);
     set_text_position(1, 1);
-    print_text(error, LineEnd::Yes);
-    print_text(place, LineEnd::Yes);
-    print_text(prompt, LineEnd::Yes);
+    for (const std::string& line : lines) print_text(line, LineEnd::Yes);
 }
 
 }  // namespace
@@ -58,15 +57,19 @@ void show_on_screen(const std::string& error, const std::string& place, const st
 void fatal_report(std::string_view error, std::source_location where) {
     const std::string place = "in " + routine_name(where.function_name()) + " (" +
                               base_name(where.file_name()) + ", line " + std::to_string(where.line()) + ")";
-    const std::string prompt = "Hit any key to return to system";
-    const std::string text = std::string(error) + "\n" + place + "\n" + prompt;
+    std::vector<std::string> lines = {std::string(error), place};
+    if (error == "File not found")
+        lines.insert(lines.end(), machine.missing_file_hint.begin(), machine.missing_file_hint.end());
+    lines.push_back("Hit any key to return to system");
+    std::string text = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) text += "\n" + lines[i];
     if (machine.fatal_report_to_stderr) {
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
     }
 
     const bool screen = backend_has_screen();
-    if (screen) show_on_screen(std::string(error), place, prompt);
+    if (screen) show_on_screen(lines);
     if (backend_fatal_report(text)) {
         if (screen) {
             while (poll_key().empty()) {

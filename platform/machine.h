@@ -91,6 +91,7 @@ struct Machine {
     Input input;                     // steering keys, pads, the pause
     Overlay overlay;                 // laid over the picture by the presenter
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
+    std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h
 };
 
 extern Machine machine;

@@ -24,6 +24,9 @@ void sdl_render_reset(bool device_lost);
 void sdl_toggle_fullscreen();
 void sdl_close_window();
 
+// sdl_icon.cpp
+void sdl_set_window_icon(SDL_Window* window);
+
 // sdl_audio.cpp
 void sdl_open_audio();
 void sdl_queue_tone(const Tone& tone);

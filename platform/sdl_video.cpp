@@ -362,6 +362,7 @@ void sdl_open_window() {
     video.window = SDL_CreateWindow("Strandor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!video.window) no_display(std::string("cannot open a window: ") + SDL_GetError());
+    sdl_set_window_icon(video.window);
     SDL_SetWindowMinimumSize(video.window, 320, 240);
     video.renderer = create_renderer(video.window);
     if (!video.renderer) no_display(std::string("cannot draw in the window: ") + SDL_GetError());

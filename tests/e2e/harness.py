@@ -109,8 +109,9 @@ class Font:
 class Game:
     """One run of the game on its own Xvfb display, in its own folder."""
 
-    def __init__(self, binary, settings=None, display=True, env=None, folder=None):
+    def __init__(self, binary, settings=None, display=True, env=None, folder=None, args=()):
         self.binary = binary
+        self.args = list(args)
         self.folder = folder or tempfile.mkdtemp(prefix="strandor-e2e-")
         self.settings_path = os.path.join(self.folder, "STRANDOR.CFG")
         if settings is not None:
@@ -153,7 +154,7 @@ class Game:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def start(self):
-        self.proc = subprocess.Popen([self.binary], cwd=self.folder, env=self.env,
+        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
         return self

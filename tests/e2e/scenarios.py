@@ -244,6 +244,7 @@ def missing_or_damaged_settings_stop_with_the_report(ctx):
     err = game.stderr_text()
     assert status != 0, "a missing file gives a non-zero status"
     assert "File not found" in err and "Hit any key to return to system" in err, err
+    assert "start the game as: strandor --user-data" in err, "how to play from the own folder"
     damaged = settings_file().replace(b"1,2,2,0", b"1,2,x,0")
     game = ctx.game(damaged).start()
     status = game.wait_exit()
@@ -270,9 +271,12 @@ def a_settings_failure_in_the_window_shows_the_report_and_waits(ctx):
     os.remove(game.settings_path)
     game.keys(*["Down"] * 14, "Return")                     # Load Config
     white = rgb8(63, 63, 63)
+    # The place takes rows 2 and 3, the hint how to start in the player's own
+    # folder the next two: every line whole on the 40 columns.
+    lines = ("To play from your own settings folder,", "start the game as: strandor --user-data",
+             "Hit any key to return to system")
     game.wait_for(lambda f: font.text_matches(f, 1, 1, "File not found", white)
-                  and any(font.text_matches(f, r, 1, "Hit any key to return to system", white)
-                          for r in (3, 4)),
+                  and all(font.text_matches(f, 4 + k, 1, line, white) for k, line in enumerate(lines)),
                   what="the report on the screen")
     time.sleep(0.5)
     assert game.proc.poll() is None, "the report waits for a key"

@@ -1,3 +1,4 @@
+#include "platform/player_folder.h"
 #include "platform_fixture.h"
 
 using FatalReportTest = PlatformTest;
@@ -70,4 +71,15 @@ TEST_F(FatalReportTest, QuietReportsStayOffStandardErrorUntilReset) {
     headless::reset();
     const std::string loud = report_on_stderr();
     EXPECT_EQ(loud, headless::fatal_text() + "\n");
+}
+
+TEST_F(FatalReportTest, OnlyAMissingFileEndsWithTheHint) {
+    headless::quiet_fatal_reports();
+    set_missing_file_hint({"first", "second"});
+    for (const char* error : {"File not found", "Boom", "File not found: x"}) {
+        EXPECT_THROW(fatal_report(error, std::source_location::current()), headless::ProgramEnd);
+        const std::string& text = headless::fatal_text();
+        const bool hinted = text.find("\nfirst\nsecond\nHit any key to return to system") != std::string::npos;
+        EXPECT_EQ(hinted, std::string(error) == "File not found") << text;
+    }
 }

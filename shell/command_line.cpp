@@ -1,0 +1,85 @@
+#include "shell/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "platform/build_info.h"
+
+namespace {
+
+constexpr std::array kOptions = {
+    OptionRow{"--user-data", nullptr, &CommandLine::user_data, nullptr, nullptr,
+              "play in your own settings folder (made on first start)"},
+    OptionRow{"--help", "-h", &CommandLine::help, nullptr, nullptr, "show this help and exit"},
+    OptionRow{"--version", nullptr, &CommandLine::version, nullptr, nullptr, "show the version and exit"},
+};
+
+const OptionRow* find_option(std::string_view name, std::span<const OptionRow> options) {
+    for (const OptionRow& row : options)
+        if (name == row.name || (row.alias && name == row.alias)) return &row;
+    return nullptr;
+}
+
+std::string option_column(const OptionRow& row) {
+    std::string text = row.alias ? std::string(row.alias) + ", " : "    ";
+    text += row.name;
+    if (row.value_name) text += std::string(" ") + row.value_name;
+    return text;
+}
+
+}  // namespace
+
+std::span<const OptionRow> command_line_options() { return kOptions; }
+
+CommandLine parse_command_line(std::span<const std::string> args, std::span<const OptionRow> options) {
+    CommandLine asked;
+    for (std::size_t i = 0; i < args.size() && asked.error.empty(); ++i) {
+        const std::string& arg = args[i];
+        const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, equals);
+        const OptionRow* row = find_option(name, options);
+        if (!row) {
+            asked.error = arg.rfind('-', 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+        } else if (row->flag) {
+            if (equals != std::string::npos) asked.error = "option '" + name + "' takes no value";
+            else asked.*(row->flag) = true;
+        } else if (equals != std::string::npos) {
+            asked.*(row->value) = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            asked.*(row->value) = args[++i];
+        } else {
+            asked.error = "option '" + name + "' needs " + row->value_name;
+        }
+    }
+    return asked;
+}
+
+std::string help_text(const std::string& player_folder, std::span<const OptionRow> options) {
+    std::size_t width = 0;
+    for (const OptionRow& row : options) width = std::max(width, option_column(row).size());
+    std::string text =
+        "Usage: strandor [OPTION]...\n"
+        "A light-cycle duel for two to four players at one keyboard.\n\n";
+    for (const OptionRow& row : options) {
+        std::string column = option_column(row);
+        column.resize(width, ' ');
+        text += "  " + column + "  " + row.help + "\n";
+    }
+    text +=
+        "\nKeys: cycle 1 turns left and right with Q W, cycle 2 with B N, cycle 3 with\n"
+        "= \\, cycle 4 with Down Right; Esc ends a round. Menus: Up, Down, Enter.\n"
+        "Up to four pads steer the human cycles in turn. Pause or a pad's Start\n"
+        "holds a round. Alt+Enter toggles fullscreen.\n\n"
+        "Settings: STRANDOR.CFG in the folder the game is started in, written by\n"
+        "\"Save Config\". With --user-data that folder is ";
+    text += player_folder.empty() ? "$XDG_DATA_HOME/strandor\n(~/.local/share/strandor)" : player_folder;
+    text += ",\nwhere the first start puts a copy of the shipped file. See strandor(6).\n";
+    return text;
+}
+
+std::string version_text() { return std::string("strandor ") + kProgramVersion + "\n"; }
+
+std::vector<std::string> missing_settings_hint() {
+    return {"To play from your own settings folder,", "start the game as: strandor --user-data"};
+}

@@ -1,0 +1,121 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/player_folder.h"
+#include "platform/platform.h"
+#include "setup/settings_file.h"
+#include "temp_folder.h"
+
+namespace {
+
+struct ParseCase {
+    std::vector<std::string> args;
+    bool help, version, user_data;
+    std::string error;
+};
+
+TEST(CommandLineTest, ParsesTheOptionsAndRefusesAnythingElse) {
+    const ParseCase cases[] = {
+        {{}, false, false, false, ""},
+        {{"--user-data"}, false, false, true, ""},
+        {{"-h"}, true, false, false, ""},
+        {{"--help", "--version", "--help"}, true, true, false, ""},
+        {{"--bogus"}, false, false, false, "unknown option '--bogus'"},
+        {{"-x"}, false, false, false, "unknown option '-x'"},
+        {{"--"}, false, false, false, "unknown option '--'"},
+        {{"STRANDOR.CFG"}, false, false, false, "unexpected argument 'STRANDOR.CFG'"},
+        {{"--version=2"}, false, false, false, "option '--version' takes no value"},
+        {{"--user"}, false, false, false, "unknown option '--user'"},
+        // The first fault stops the reading: nothing after it is acted on.
+        {{"--bogus", "--help"}, false, false, false, "unknown option '--bogus'"},
+    };
+    for (const ParseCase& c : cases) {
+        const CommandLine asked = parse_command_line(c.args);
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        EXPECT_EQ(asked.help, c.help) << shown;
+        EXPECT_EQ(asked.version, c.version) << shown;
+        EXPECT_EQ(asked.user_data, c.user_data) << shown;
+        EXPECT_EQ(asked.error, c.error) << shown;
+    }
+}
+
+// No option of the game takes a value yet; the error text stands in for the
+// string field such an option would fill.
+constexpr OptionRow kValueRows[] = {
+    {"--record", nullptr, nullptr, &CommandLine::error, "FILE", "record the session"},
+    {"--help", "-h", &CommandLine::help, nullptr, nullptr, "show this help"},
+};
+
+TEST(CommandLineTest, AnOptionWithAValueTakesTheNextArgumentOrWhatFollowsTheEqualsSign) {
+    const struct {
+        std::vector<std::string> args;
+        std::string value;
+        bool help;
+    } cases[] = {
+        {{"--record", "a.rec"}, "a.rec", false},
+        {{"--record=b.rec"}, "b.rec", false},
+        {{"--record=x=y"}, "x=y", false},
+        {{"--record", "--help"}, "--help", false},  // the next argument, whatever it looks like
+        {{"--record"}, "option '--record' needs FILE", false},
+    };
+    for (const auto& c : cases) {
+        const CommandLine asked = parse_command_line(c.args, kValueRows);
+        EXPECT_EQ(asked.error, c.value) << c.args[0];
+        EXPECT_EQ(asked.help, c.help) << c.args[0];
+    }
+}
+
+TEST(CommandLineTest, HelpListsEveryRowAndWhereThePlayersSettingsLive) {
+    const std::string text = help_text("/home/ann/.local/share/strandor", kValueRows);
+    EXPECT_EQ(text.rfind("Usage: strandor [OPTION]...\n", 0), 0u);
+    EXPECT_NE(text.find("      --record FILE  record the session\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  -h, --help         show this help\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("/home/ann/.local/share/strandor"), std::string::npos);
+    EXPECT_NE(text.find("STRANDOR.CFG"), std::string::npos);
+
+    const std::string game = help_text("");
+    for (const OptionRow& row : command_line_options()) {
+        EXPECT_NE(game.find(row.name), std::string::npos) << row.name;
+        EXPECT_NE(game.find(row.help), std::string::npos) << row.name;
+    }
+    EXPECT_NE(game.find("$XDG_DATA_HOME/strandor"), std::string::npos) << "no home folder: the rule instead";
+    std::istringstream lines(game);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+using MissingSettingsHintTest = TempFolderTest;
+
+// The report in the window of a settings file that has gone: the hint stands
+// whole on rows of its own of the 40-column screen, before the prompt.
+TEST_F(MissingSettingsHintTest, ReadsWholeInTheWindowReport) {
+    headless::quiet_fatal_reports();
+    set_missing_file_hint(missing_settings_hint());
+    set_display_mode(DisplayMode::Graphics320);
+    EXPECT_THROW(load_settings(), headless::ProgramEnd);
+
+    const std::vector<std::string> hint = missing_settings_hint();
+    ASSERT_EQ(hint.size(), 2u);
+    EXPECT_EQ(hint[0] + " " + hint[1], "To play from your own settings folder, start the game as: strandor --user-data");
+    std::vector<std::string> expected = hint;
+    expected.push_back("Hit any key to return to system");
+    EXPECT_NE(headless::fatal_text().find(hint[0] + "\n" + hint[1] + "\n" + expected[2]), std::string::npos)
+        << headless::fatal_text();
+
+    EXPECT_EQ(headless::screen_text(1, 1, 15), "File not found ");
+    int row = 2;
+    while (row <= 25 && headless::screen_text(row, 1, 5) != hint[0].substr(0, 5)) ++row;
+    for (const std::string& line : expected) {
+        ASSERT_LT(line.size(), 40u) << line;  // 40 would wrap into an empty row
+        EXPECT_EQ(headless::screen_text(row, 1, 40), line + std::string(40 - line.size(), ' ')) << row;
+        ++row;
+    }
+}
+
+}  // namespace
