@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
-# settings reader, the end-to-end tests of the real window under Xvfb, and
-# the tests of an install and of the Debian package.
+# settings reader, the end-to-end tests of the real window under Xvfb, the
+# tests of an install and of the Debian package, and the web build's tests in
+# headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
     xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils xkb-data \
-    dpkg-dev desktop-file-utils appstream lintian man-db groff-base ||
+    dpkg-dev desktop-file-utils appstream lintian man-db groff-base emscripten chromium ||
     { echo "could not install the build tools"; exit 1; }
+# The browser tests' driver runs on node and comes from the npm registry.
+command -v npm >/dev/null || install_missing nodejs npm || { echo "could not install node"; exit 1; }
 
 jobs=$(nproc)
 passed=0 failed=0 skipped=0
@@ -59,11 +62,14 @@ fi
 # Runs a suite that ends with "NAME: N passed, N failed, N skipped" and adds
 # its counts to the totals; a suite that ends without that line counts as failed.
 run_counted() {
-    local name=$1 log p f s; shift
+    local name=$1 log code p f s; shift
     log=$(mktemp)
     "$@" 2>&1 | tee "$log"
-    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    code=${PIPESTATUS[0]}
+    [ "$code" -eq 0 ] || status=1
     read -r p f s < <(sed -n "s/^$name: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p" "$log" | tail -n 1)
+    # A suite that fails with no failed test (skips it does not allow) counts one.
+    [ "$code" -eq 0 ] || [ "${f:-0}" -gt 0 ] || f=1
     passed=$((passed + ${p:-0})); failed=$((failed + ${f:-1})); skipped=$((skipped + ${s:-0}))
     rm -f "$log"
 }
@@ -78,6 +84,15 @@ if deb=$(packaging/build-deb build/deb | tail -n 1) && [ -f "$deb" ]; then
     run_counted install tests/install/run build/ci "$deb"
 else
     echo "package build failed"; status=1; failed=$((failed + 1))
+fi
+
+if [ -x tests/web/run ]; then
+    echo "== the web build in headless chromium"
+    if JOBS=$jobs ./web.sh; then
+        run_counted web tests/web/run build/web/site build/ci/tests/web/web_twin
+    else
+        echo "web build failed"; status=1; failed=$((failed + 1))
+    fi
 fi
 
 echo "all: $passed passed, $failed failed, $skipped skipped"

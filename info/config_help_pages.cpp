@@ -25,8 +25,7 @@ constexpr std::string_view kPageTwo[] = {
     "Below them are five switches, each",
     "flipped between On and Off by Enter.",
     "",
-    "Sound: turns the beeps and rumbles of",
-    "the game on or off.",
+    "Sound: the beeps and rumbles of play.",
     "",
     "Walls: when on, a wall runs along the",
     "border and riding into it is a crash.",
@@ -37,9 +36,10 @@ constexpr std::string_view kPageTwo[] = {
     "deadly as anyone else's. When off, you",
     "may cross it freely.",
     "",
-    "Cycle Location: puts a small dot at",
-    "the head of every trail, so you can",
-    "always see where each cycle is.",
+    "Cycle Location: a dot marks the head of",
+    "each trail. Two heads that meet block",
+    "each other until one turns. When off,",
+    "riding into another head is a crash.",
 };
 
 constexpr std::string_view kPageThree[] = {

@@ -40,9 +40,10 @@ struct Backend {
 
 extern const Backend headless_backend;  // platform/headless.cpp
 extern const Backend sdl_backend;       // platform/sdl_backend.cpp, in the window build only
+extern const Backend web_backend;       // platform/web_backend.cpp, in the web build only
 
-// The backend a fresh Machine starts with: the window where it is linked in,
-// else the headless twin.
+// The backend a fresh Machine starts with: the window or the browser where
+// one is linked in, else the headless twin.
 const Backend* default_backend();
 void use_backend(const Backend& backend);
 

@@ -16,6 +16,7 @@ void wait_for_refresh() {
 }
 
 double seconds_since_midnight() {
+    if (machine.fixed_clock) return *machine.fixed_clock;
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm local{};

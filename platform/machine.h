@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ struct Machine {
     GameTime now = 0;
     std::uint64_t random_state = 0x853c49e6748fea9bULL;
     std::deque<double> scripted_random;  // tests: next_random returns these first
+    std::optional<double> fixed_clock;   // tests: seconds_since_midnight reads this
     SettingsFile file;
     Input input;                     // steering keys, pads, the pause
     Overlay overlay;                 // laid over the picture by the presenter

@@ -74,6 +74,8 @@ void stop_steering();
 // ---- Sound ---------------------------------------------------------------
 void play_tone(double frequency, double ticks);
 void play_music(std::string_view notes);
+// Returns when every tone queued so far has finished, in either mode.
+void wait_for_tones();
 
 // ---- Clock and random numbers --------------------------------------------
 double seconds_since_midnight();

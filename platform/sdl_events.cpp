@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/pc_scan_codes.h"
 #include "platform/sdl_internal.h"
 #include "platform/sdl_stats.h"
 
@@ -47,6 +48,31 @@ int extended_code(SDL_Keycode key, Uint16 modifiers) {
     return 0;
 }
 
+// The letter or digit on the key's place on a US keyboard, or 0.
+char key_place(SDL_Scancode code) {
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return static_cast<char>('a' + (code - SDL_SCANCODE_A));
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return static_cast<char>('1' + (code - SDL_SCANCODE_1));
+    return code == SDL_SCANCODE_0 ? '0' : '\0';
+}
+
+// With Alt, Ctrl or Super held the PC types no character, so the text event
+// SDL sends right after such a key is dropped; only what AltGr makes is kept.
+// Alt with a letter or digit is an extended key.
+void modified_key_down(const SDL_KeyboardEvent& event) {
+    const Uint16 mod = event.keysym.mod;
+    SDL_Event next;
+    const bool text_follows = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                              next.type == SDL_TEXTINPUT;
+    if (text_follows) {
+        const auto plain = static_cast<char32_t>(event.keysym.sym);
+        if ((mod & KMOD_RALT) && typed_with_alt_gr(plain, next.text.text)) return;
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    }
+    const HeldModifiers held{(mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_GUI) != 0};
+    const std::string key = modified_key(key_place(event.keysym.scancode), held);
+    if (!key.empty()) push_key(key);
+}
+
 // Auto-repeat arrives as more key-down events, so a held key fills the
 // type-ahead as it did on the original keyboard.
 void key_down(const SDL_KeyboardEvent& event) {
@@ -57,6 +83,7 @@ void key_down(const SDL_KeyboardEvent& event) {
         return;
     }
     if (sdl_round_key_down(event)) return;
+    if (event.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) modified_key_down(event);
     if (enter) return push_key("\r");
     if (key == SDLK_ESCAPE) return push_key("\x1b");
     if (key == SDLK_BACKSPACE) return push_key("\b");

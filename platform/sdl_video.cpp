@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_latch.h"
 #include "platform/scaler.h"
 #include "platform/sdl_internal.h"
 #include "platform/sdl_stats.h"
@@ -17,22 +18,9 @@ SdlStats sdl_stats;
 namespace {
 
 constexpr int kDefaultWidth = 960, kDefaultHeight = 720;
-constexpr std::uint64_t kNothing = ~std::uint64_t{0};
+constexpr std::uint64_t kNothing = FrameVersions::kNothing;
 
-// A picture as the game left it: which versions it is, and (latched) a copy.
-struct Frame {
-    std::uint64_t pixel_version = kNothing, palette_version = kNothing, mode_version = kNothing;
-    std::uint64_t overlay_version = kNothing;
-    bool operator==(const Frame&) const = default;
-};
-
-struct Latched {
-    bool held = false;
-    Frame frame;
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
-    std::array<Rgb6, 256> palette{};
-};
+using Frame = FrameVersions;
 
 struct Video {
     SDL_Window* window = nullptr;
@@ -47,7 +35,7 @@ struct Video {
     GameTime last_present = 0;
     bool presented_once = false;
     bool redraw = false;            // exposed or resized: show it again
-    Latched latched;
+    HeldFrame latched;
     std::vector<std::uint32_t> converted;
     // SDL's software renderer stretches slowly, so there we scale ourselves
     // into a texture of the monitor rectangle's size and copy it 1:1.
@@ -62,11 +50,6 @@ struct Video {
 };
 
 Video video;
-
-Frame current_frame() {
-    const ScreenModel& s = machine.screen;
-    return {s.pixel_version, s.palette_version, s.mode_version, machine.overlay.version};
-}
 
 [[noreturn]] void no_display(const std::string& reason) {
     std::fprintf(stderr, "strandor: no display available (set DISPLAY or WAYLAND_DISPLAY): %s\n",
@@ -383,23 +366,14 @@ void sdl_mode_changed() {
 }
 
 void sdl_latch_frame() {
-    if (!video.window || video.latched.held) return;
-    const Frame now = current_frame();
-    if (now == video.presented) return;
-    const ScreenModel& s = machine.screen;
-    Latched& l = video.latched;
-    l.held = true;
-    l.frame = now;
-    l.width = s.width, l.height = s.height;
-    l.pixels = s.pixels;
-    l.palette = s.palette;
+    if (video.window) hold_frame(video.latched, video.presented);
 }
 
 void sdl_present_if_due(GameTime reached) {
     if (!video.window) return;
     if (video.presented_once && reached < refresh_boundary_after(video.last_present)) return;
     if (video.latched.held) {
-        const Latched& l = video.latched;
+        const HeldFrame& l = video.latched;
         show(l.frame, l.width, l.height, l.pixels.data(), l.palette);
         video.latched.held = false;
     } else if (current_frame() != video.presented || video.redraw) {

@@ -68,3 +68,8 @@ void schedule_tone(double frequency, double units, double sounding) {
 void play_tone(double frequency, double ticks) {
     schedule_tone(frequency, ticks * kUnitsPerTick, 1.0);
 }
+
+void wait_for_tones() {
+    if (machine.tones.queue_end > machine.now) backend_advance(machine.tones.queue_end, WaitKind::Tone);
+    retire_tones(machine.now);
+}

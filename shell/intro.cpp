@@ -33,13 +33,21 @@ void fade_intro_picture(int red, int green, int blue, std::string_view caption, 
     set_text_position(15, 40 - static_cast<int>(caption.size() / 2));
     print_text(caption, LineEnd::Yes);
 
+    // Each pause lets the program run on as it starts, so the last pause of
+    // a run would sound under the fade after it and lose the fade's time
+    // from the hold or gap it ends. So a run is waited out up to its last
+    // pause, and that pause starts once the fade is over.
     fade_entry(0, red, green, blue);
+    if (pass == 2) pause_ticks(5);  // the last of the black gap before this picture
     if (pass == 1) pause_ticks(20);
-    for (int n = 0; n < 4; ++n) pause_ticks(5);
+    for (int n = 0; n < 3; ++n) pause_ticks(5);
+    wait_for_tones();
 
     fade_entry(15, red, green, blue);
+    pause_ticks(5);
     clear_screen();
-    for (int n = 0; n < 5; ++n) pause_ticks(5);
+    for (int n = 0; n < 4; ++n) pause_ticks(5);
+    wait_for_tones();  // the gap's last pause follows the next fade-in, or the intro's end
 }
 
 void run_intro() {
@@ -65,6 +73,7 @@ void run_intro() {
         }
     }
 
+    pause_ticks(5);  // the last pause sounds on into the main menu
     play_music("MB");
     set_display_mode(DisplayMode::Graphics320);
 }

@@ -49,6 +49,8 @@ def main():
     only = sys.argv[2:]
     build_dir = os.path.dirname(binary)
     shots = os.environ.get("E2E_SCREENSHOTS")
+    # A skipped scenario checked nothing: it fails the run unless asked for.
+    allow_skips = os.environ.get("E2E_ALLOW_SKIPS") == "1"
     missing = [t for t in ("Xvfb", "xdotool", "import") if not shutil.which(t)]
     passed = failed = skipped = 0
     for fn in SCENARIOS:
@@ -83,7 +85,9 @@ def main():
             ctx.cleanup(keep=not ok)
         sys.stdout.flush()
     print("e2e: %d passed, %d failed, %d skipped" % (passed, failed, skipped))
-    return 1 if failed else 0
+    if skipped and not allow_skips:
+        print("e2e: skips fail the run; E2E_ALLOW_SKIPS=1 allows them")
+    return 1 if failed or (skipped and not allow_skips) else 0
 
 
 if __name__ == "__main__":

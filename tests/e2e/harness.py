@@ -43,19 +43,23 @@ def close(a, b, tolerance=48):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def letterbox(width, height):
+    """The 4:3 picture inside a capture: left, top, width, height."""
+    if width * 3 > height * 4:
+        out_h = height
+        out_w = height * 4 // 3
+    else:
+        out_w = width
+        out_h = width * 3 // 4
+    return (width - out_w) // 2, (height - out_h) // 2, out_w, out_h
+
+
 class Frame:
     """A capture scaled back to the game's own pixels by sampling the centre
     of each game pixel inside the letterboxed 4:3 picture."""
 
     def __init__(self, width, height, data, game_w=320, game_h=200):
-        if width * 3 > height * 4:
-            out_h = height
-            out_w = height * 4 // 3
-        else:
-            out_w = width
-            out_h = width * 3 // 4
-        left = (width - out_w) // 2
-        top = (height - out_h) // 2
+        left, top, out_w, out_h = letterbox(width, height)
         self.w, self.h = game_w, game_h
         self.pixels = []
         for y in range(game_h):
@@ -188,6 +192,22 @@ class Game:
                        check=True, capture_output=True, timeout=20)
 
     def capture(self, game_w=320, game_h=200):
+        return Frame(*self._grab(), game_w, game_h)
+
+    def sample(self, points, game_w=320, game_h=200):
+        """The colours of a few game pixels from one capture, sampled as a
+        Frame samples them but far quicker than a whole Frame."""
+        width, height, data = self._grab()
+        left, top, out_w, out_h = letterbox(width, height)
+        colours = []
+        for x, y in points:
+            sx = left + int((x + 0.5) * out_w / game_w)
+            sy = top + int((y + 0.5) * out_h / game_h)
+            i = 3 * (sy * width + sx)
+            colours.append(tuple(data[i:i + 3]))
+        return colours
+
+    def _grab(self):
         r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
                            env=self.env, capture_output=True, timeout=20)
         if r.returncode != 0:
@@ -205,8 +225,7 @@ class Game:
             fields.append(data[i:j])
             i = j
         i += 1
-        width, height = int(fields[1]), int(fields[2])
-        return Frame(width, height, data[i:], game_w, game_h)
+        return int(fields[1]), int(fields[2]), data[i:]
 
     def wait_for(self, predicate, timeout=15, what="the expected screen", game_w=320, game_h=200):
         deadline = time.time() + timeout

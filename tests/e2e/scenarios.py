@@ -62,6 +62,61 @@ def start_up_shows_the_main_menu(ctx):
     ctx.screenshot(game, "main-menu")
 
 
+TICK = 1 / 18.2
+
+
+def intro_runs(game):
+    """Samples the intro until the main menu shows: runs of [state, time of
+    the first capture, time of the last]."""
+    background, emblem, streak, menu = (600, 100), (300, 106), (30, 225), (20, 30)
+
+    def state(colours):
+        bg, em, st, mn = colours
+        if max(bg + em + st + mn) <= 3:
+            return "black"
+        if max(bg) <= 3 and close(em, (255, 0, 0), 3):
+            return "emblem"
+        if max(bg) <= 3 and close(st, (0, 0, 255), 3):
+            return "title"
+        return "other"
+    runs = []
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        before = time.time()
+        shown = state(game.sample((background, emblem, streak, menu), 640, 480))
+        at = (before + time.time()) / 2
+        if runs and runs[-1][0] == shown:
+            runs[-1][2] = at
+        else:
+            runs.append([shown, at, at])
+        seen = [r[0] for r in runs]
+        if "title" in seen and seen[-1] == "other" and "black" in seen[seen.index("title"):]:
+            return runs
+    raise AssertionError("the intro did not reach the main menu: %r" % (runs,))
+
+
+@scenario
+def intro_holds_and_gaps_keep_their_length(ctx):
+    game = ctx.game(settings_file()).start()
+    game.wait_window()
+    runs = intro_runs(game)
+    first = [r[0] for r in runs].index("emblem")
+    assert first > 0, "the captures began after the emblem was lit: %r" % (runs,)
+    measured = []
+    for k in range(first, len(runs) - 1):
+        name, first_at, last_at = runs[k]
+        if name == "other":
+            continue        # a flash or a fade
+        # Each edge lies between the captures either side of it.
+        start, end = (runs[k - 1][2] + first_at) / 2, (last_at + runs[k + 1][1]) / 2
+        doubt = (first_at - runs[k - 1][2] + runs[k + 1][1] - last_at) / 2
+        measured.append((name, (end - start) / TICK, doubt / TICK))
+    assert [m[0] for m in measured] == ["emblem", "black", "title", "black"], runs
+    for (name, ticks, doubt), want in zip(measured, (35, 25, 20, 25)):
+        assert abs(ticks - want) <= 1 + doubt, "%s shown %.1f ticks, not %d: %r" % (
+            name, ticks, want, measured)
+
+
 @scenario
 def arrows_move_the_cursor_within_its_limits(ctx):
     game, frame = start_to_menu(ctx)
@@ -111,6 +166,25 @@ def setup_change_save_and_load(ctx):
                   what="the main menu on Change Setup")
 
 
+@scenario
+def alt_ctrl_and_super_letters_leave_the_colour_menu_alone(ctx):
+    colors = [(30, 20, 20), (20, 63, 20), (20, 40, 63), (63, 63, 20),
+              (10, 10, 25), (40, 40, 50), (50, 30, 10), (63, 63, 63)]
+    game, _ = start_to_menu(ctx, settings_file(colors=colors))
+    font = ctx.font
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(font), what="the setup menu")
+    game.keys(*["Down"] * 11, "Return")                     # Configure Colors
+    game.wait_for(lambda f: font.text_matches(f, 9, 7, "Cycle 1 Color", MENU_TEXT)
+                  and font.text_matches(f, 4, 20, " 30 ", VALUE), what="the colour menu at red 30")
+    # On the PC these are extended keys or nothing at all, never R (raise) or r.
+    game.keys("alt+shift+r", "super+shift+r", "ctrl+shift+r", "ctrl+r")
+    time.sleep(0.5)
+    assert font.text_matches(game.capture(), 4, 20, " 30 ", VALUE), "red unchanged"
+    game.keys("R")
+    game.wait_for(lambda f: font.text_matches(f, 4, 20, " 31 ", VALUE), what="R raising red to 31")
+
+
 MATCH = dict(modes=(1, 1, 0, 0), speed=1000, rounds=2, sound=1, walls=0, self_hit=1,
              marker=1, grid=0, tracks=(1,) + (0,) * 11)
 
@@ -132,9 +206,17 @@ def play_round_cycle_one_turns_back(game):
     game.keys("space")       # the key the end of a round waits for
 
 
+def final_title_shown(font, frame):
+    # The title pulses in violet: match it in the colour its first letter
+    # shows now, once that is bright enough to tell from black.
+    r, g, b = max((frame.at(104 + x, 8 + y) for x in range(8) for y in range(8)), key=sum)
+    return (r > 120 and g < 24 and abs(r - b) < 24
+            and font.text_matches(frame, 2, 14, "Final Standings", (r, g, b), 40))
+
+
 def standings_shown(font, final):
     if final:
-        return lambda f: font.text_matches(f, 2, 14, "Final Standings", rgb8(0, 0, 0), 255) \
+        return lambda f: final_title_shown(font, f) \
             and font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY)
     return lambda f: font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY) \
         and f.is_color(0, 100, BLACK) and f.is_color(30, 100, rgb8(63, 60, 0), 60)
@@ -161,8 +243,7 @@ def two_player_match_to_a_known_end(ctx):
     assert font.text_matches(frame, 12, 25, " 1 ", MENU_TEXT), "cycle 2 has one point"
     game.keys("space")
     play_round_cycle_one_turns_back(game)
-    frame = game.wait_for(lambda f: font.text_matches(f, 9, 14, "(Cycle 1) =", LABEL_GREY)
-                          and f.is_color(100, 60, BLACK), what="the final standings")
+    frame = game.wait_for(standings_shown(font, True), what="the final standings")
     assert font.text_matches(frame, 9, 25, " 0 ", MENU_TEXT)
     assert font.text_matches(frame, 12, 25, " 2 ", MENU_TEXT), "cycle 2 won both rounds"
     game.keys("space")

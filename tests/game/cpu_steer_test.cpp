@@ -128,6 +128,35 @@ TEST_F(CpuSteerTest, RandomSwerveOnAFreeWay) {
     EXPECT_EQ(dir(), (Dir{0, 1}));
 }
 
+TEST_F(CpuSteerTest, DrawsOnEitherSideOfEveryThreshold) {
+    struct Case {
+        const char* what;
+        bool obstacle_ahead;
+        std::vector<double> draws;
+        Dir after;
+    };
+    const Case cases[] = {
+        {"0.905: round(90.5) = 90, attentive", true, {kNoSwerve, 0.905, kLeft}, {0, -1}},
+        {"0.91: 91, asleep, the next try sees it", true,
+         {kNoSwerve, 0.91, kNoSwerve, kAttentive, kRight}, {0, 1}},
+        {"0.9925: round(198.5) = 198, no swerve", false, {0.9925, kAttentive}, {1, 0}},
+        {"0.995: 199, swerves (to the left)", false, {0.995, 0.9, kAttentive}, {0, -1}},
+        {"swerve side 0.4999: right", false, {kSwerve, 0.4999, kAttentive}, {0, 1}},
+        {"swerve side 0.5: round(0.5) = 0, right", false, {kSwerve, 0.5, kAttentive}, {0, 1}},
+        {"swerve side 0.5001: left", false, {kSwerve, 0.5001, kAttentive}, {0, -1}},
+        {"coin 0.4999: round(1.4999) = 1, left", true, {kNoSwerve, kAttentive, 0.4999}, {0, -1}},
+        {"coin 0.5: round(1.5) = 2, right", true, {kNoSwerve, kAttentive, 0.5}, {0, 1}},
+        {"coin 0.5001: right", true, {kNoSwerve, kAttentive, 0.5001}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();  // heading right from (100, 50), no draws left over from the case before
+        if (c.obstacle_ahead) set_pixel(101, 50, 7);
+        steer(c.draws);
+        EXPECT_EQ(dir(), c.after);
+    }
+}
+
 TEST_F(CpuSteerTest, SwerveIntoDangerIsFollowedByAnotherTry) {
     set_pixel(100, 49, 7);  // above: the swerve to the left runs into it
     steer({kSwerve, 0.9, kAttentive, kNoSwerve, kAttentive, kLeft});

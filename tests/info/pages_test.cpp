@@ -38,14 +38,14 @@ struct ExpectedLine {
     std::string_view text;
 };
 
-// Every line at its row and colour, within 40 characters, and nothing
-// anywhere else but the prompt.
+// Every line at its row and colour, within 39 characters (the pages keep
+// clear of the last column), and nothing anywhere else but the prompt.
 void expect_page(const std::vector<ExpectedLine>& lines) {
     std::set<int> used = {23};
     for (const ExpectedLine& line : lines) {
         SCOPED_TRACE("row " + std::to_string(line.row));
         used.insert(line.row);
-        ASSERT_LE(line.text.size(), 40u);
+        ASSERT_LE(line.text.size(), 39u);
         std::string padded(line.text);
         padded.resize(40, ' ');
         EXPECT_EQ(headless::screen_text(line.row, 1, 40), padded);
@@ -106,6 +106,21 @@ TEST_F(PageTest, ConfigPagesKeepTheirRowsAndColours) {
     EXPECT_FALSE(stop_on_page(show_config_help_pages, 4));
     // The last key clears the screen before the info menu comes back.
     EXPECT_EQ(headless::screen_text(2, 1, 40), std::string(40, ' '));
+}
+
+TEST_F(PageTest, CycleLocationSwitchIsExplainedWithWhatItDoesToPlay) {
+    const std::span<const std::string_view> page = kConfigHelpText[1];
+    const auto first = std::find_if(page.begin(), page.end(), [](std::string_view line) {
+        return line.starts_with("Cycle Location");
+    });
+    ASSERT_NE(first, page.end());
+    std::string paragraph;
+    for (auto line = first; line != page.end() && !line->empty(); ++line) {
+        paragraph += std::string(*line) + " ";
+    }
+    // Heads block each other with the marker on; off, running into one is a crash.
+    EXPECT_NE(paragraph.find("block"), std::string::npos) << paragraph;
+    EXPECT_NE(paragraph.find("crash"), std::string::npos) << paragraph;
 }
 
 TEST_F(PageTest, KeysTypedBeforeThePagesTurnThemAtOnce) {
@@ -177,18 +192,32 @@ TEST_F(AboutPageTest, TitleStaysHiddenWhenAKeyIsAlreadyWaiting) {
     headless::push_key("x");
     show_about_page();
     EXPECT_EQ(title_levels(), std::vector<int>{0});
-    EXPECT_EQ(headless::screen_text(2, 15, 8), "Strandor");
-    EXPECT_EQ(headless::text_color_at(2, 15), 22);
-    EXPECT_EQ(headless::screen_text(3, 4, 31), "A Quillmark Software Production");
-    EXPECT_EQ(headless::text_color_at(3, 4), 23);
     EXPECT_EQ(headless::palette(23), (Rgb6{0, 50, 0}));
-    EXPECT_EQ(headless::screen_text(6, 1, 14), "    Coded by: ");
-    EXPECT_EQ(headless::text_color_at(6, 5), 40);
-    EXPECT_EQ(headless::text_color_at(6, 15), 45);
-    EXPECT_EQ(headless::screen_text(6, 26, 2), " (");
-    EXPECT_EQ(headless::text_color_at(6, 27), 37);
-    EXPECT_EQ(headless::screen_text(8, 1, 15), "    Tested by: ");
-    EXPECT_EQ(headless::text_color_at(8, 16), 45);
+
+    // Every piece of text in its colour, and no other text above the glow.
+    struct Piece {
+        int row, column, color;
+        std::string_view text;
+    };
+    const Piece pieces[] = {
+        {2, 15, 22, "Strandor"},
+        {3, 4, 23, "A Quillmark Software Production"},
+        {6, 1, 40, "    Coded by: "}, {6, 15, 45, "Tamsin Kell"}, {6, 26, 37, " (Odo Varga)"},
+        {8, 1, 40, "    Tested by: "}, {8, 16, 45, "Ruth Ansel"},
+    };
+    std::vector<std::string> rows(17, std::string(40, ' '));
+    for (const Piece& piece : pieces) {
+        SCOPED_TRACE(std::string(piece.text));
+        rows[piece.row].replace(piece.column - 1, piece.text.size(), piece.text);
+        for (int k = 0; k < static_cast<int>(piece.text.size()); ++k) {
+            if (piece.text[k] == ' ') continue;
+            EXPECT_EQ(headless::text_color_at(piece.row, piece.column + k), piece.color)
+                << "column " << piece.column + k;
+        }
+    }
+    for (int row = 1; row <= 16; ++row) {
+        EXPECT_EQ(headless::screen_text(row, 1, 40), rows[row]) << "row " << row;
+    }
     // The corner glow: white in each bottom corner, darker inwards.
     EXPECT_EQ(headless::pixel(0, 199), 162);
     EXPECT_EQ(headless::pixel(319, 199), 161);

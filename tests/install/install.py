@@ -246,7 +246,11 @@ def main():
     if results["failed"]:
         print("  scratch kept: " + ctx.scratch)
     print("install: %(passed)d passed, %(failed)d failed, %(skipped)d skipped" % results)
-    return 1 if results["failed"] else 0
+    # A skipped check proved nothing: as in the window tests, it fails the run unless asked for.
+    allow_skips = os.environ.get("E2E_ALLOW_SKIPS") == "1"
+    if results["skipped"] and not allow_skips:
+        print("install: skips fail the run; E2E_ALLOW_SKIPS=1 allows them")
+    return 1 if results["failed"] or (results["skipped"] and not allow_skips) else 0
 
 
 def check_command_line(tree, version):

@@ -168,6 +168,9 @@ TEST_F(CircleTest, HugeRadiusDrawsItsVisiblePart) {
     clear_screen();
     draw_circle(160, 100, 1e15, 9, -1.0, -2.0);  // wedge lines cross the screen
     EXPECT_EQ(headless::pixel(160, 100), 9);
+    // A ring far beyond the screen, and a negative radius, draw nothing.
+    const auto before = machine.screen.pixels;
     draw_circle(160, 100, 1e300, 9);
-    draw_circle(160, 100, -5, 9, std::nullopt, std::nullopt, std::nan(""));
+    draw_circle(160, 100, -5, 11, std::nullopt, std::nullopt, std::nan(""));
+    EXPECT_EQ(machine.screen.pixels, before);
 }

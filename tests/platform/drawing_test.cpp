@@ -60,6 +60,21 @@ TEST_F(DrawingTest, LinesIncludeBothEndsAndStayConnected) {
         EXPECT_EQ(e.height(), dy + 1);
         EXPECT_EQ(headless::pixel(c.x1, c.y1), 12);
         EXPECT_EQ(headless::pixel(c.x2, c.y2), 12);
+        // One pixel in every step along the long axis, touching the one before.
+        const bool x_long = dx >= dy;
+        const int first = x_long ? e.left : e.top, last = x_long ? e.right : e.bottom;
+        int before = 0;
+        for (int p = first; p <= last; ++p) {
+            std::vector<int> across;
+            for (int q = 0; q < (x_long ? 200 : 320); ++q)
+                if (headless::pixel(x_long ? p : q, x_long ? q : p) == 12) across.push_back(q);
+            ASSERT_EQ(across.size(), 1u)
+                << "step " << p << " of " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+            if (p > first) {
+                EXPECT_LE(std::abs(across[0] - before), 1) << "step " << p;
+            }
+            before = across[0];
+        }
     }
 }
 

@@ -53,6 +53,7 @@ TEST_F(FatalReportTest, EndProgramPassesItsStatus) {
     for (int status : {0, 3}) {
         try {
             end_program(status);
+            ADD_FAILURE() << "end_program returned";
         } catch (const headless::ProgramEnd& end) {
             EXPECT_EQ(end.status, status);
         }

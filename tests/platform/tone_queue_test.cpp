@@ -58,6 +58,21 @@ TEST_F(ToneQueueTest, ForegroundHoldsTheCallerBackgroundDoesNot) {
     EXPECT_EQ(headless::now(), 3 * kTick);
 }
 
+TEST_F(ToneQueueTest, WaitForTonesReturnsAsTheLastQueuedToneEnds) {
+    for (int i = 0; i < 3; ++i) play_tone(30000, 1);
+    wait_for_tones();
+    EXPECT_EQ(headless::now(), 3 * kTick);
+    wait_for_tones();  // nothing left to wait for
+    EXPECT_EQ(headless::now(), 3 * kTick);
+
+    play_music("MB");
+    play_tone(440, 2);
+    play_tone(440, 0.5);
+    EXPECT_EQ(headless::now(), 3 * kTick);
+    wait_for_tones();
+    EXPECT_EQ(headless::now(), 5 * kTick + kTick / 2);
+}
+
 TEST_F(ToneQueueTest, BackgroundWaitsOnlyWhenThirtyEightTonesWait) {
     play_music("MB");
     for (int i = 0; i < 39; ++i) play_tone(440, 1);

@@ -17,34 +17,41 @@ class IntroTest : public HeadlessTest {};
 
 bool is_pause(const headless::ToneRecord& t) { return t.frequency == 30000 && t.foreground; }
 
-// Time from the end of a background fade (entry 0 black) to the first
-// darker step of the foreground fade on entry 15.
-GameTime lit_time(int pass) {
+enum class Shown { Fading, Lit, Black };
+
+struct Phase {
+    Shown shown;
+    GameTime from, to;
+};
+
+// What the screen showed and when, from the writes to entries 0 and 15:
+// lit is a black background under a picture at full strength, black is
+// both entries black, anything else a flash or a fade. Writes made at one
+// moment count together, as the screen shows only where they end.
+std::vector<Phase> intro_phases() {
+    std::vector<Phase> phases;
+    Rgb6 background{}, picture{}, full{};
     const auto& log = headless::palette_log();
-    int seen = 0;
-    GameTime lit_at = -1;
-    Rgb6 full{};
     for (std::size_t i = 0; i < log.size(); ++i) {
         const headless::PaletteWrite& w = log[i];
-        if (lit_at < 0) {
-            if (w.index == 0 && w.color == Rgb6{} && i > 0 && log[i - 1].index == 0 &&
-                !(log[i - 1].color == Rgb6{}) && ++seen == pass) {
-                lit_at = w.time;
-                for (std::size_t j = i; j-- > 0;) {
-                    if (log[j].index == 15) {
-                        full = log[j].color;
-                        break;
-                    }
-                }
-            }
-        } else if (w.index == 15 && !(w.color == full)) {
-            return w.time - lit_at;
+        if (w.index == 0) background = w.color;
+        if (w.index == 15) picture = w.color;
+        if (background == picture) full = picture;  // a flash
+        if (i + 1 < log.size() && log[i + 1].time == w.time) continue;
+        const Shown shown = !(background == Rgb6{}) ? Shown::Fading
+                            : picture == Rgb6{}      ? Shown::Black
+                            : picture == full        ? Shown::Lit
+                                                     : Shown::Fading;
+        if (phases.empty() || phases.back().shown != shown) {
+            if (!phases.empty()) phases.back().to = w.time;
+            phases.push_back({shown, w.time, w.time});
         }
     }
-    return -1;
+    if (!phases.empty()) phases.back().to = headless::now();
+    return phases;
 }
 
-TEST_F(IntroTest, PausesRunBackToBackWhateverTheSoundSwitchSays) {
+TEST_F(IntroTest, HoldsAndGapsKeepTheirLengthWhateverTheSoundSwitchSays) {
     game.settings.sound_on = 0;
     run_intro();
 
@@ -55,22 +62,33 @@ TEST_F(IntroTest, PausesRunBackToBackWhateverTheSoundSwitchSays) {
         EXPECT_TRUE(is_pause(tones[i]));
         EXPECT_EQ(tones[i].end - tones[i].start, (i == 0 ? 20 : 5) * kTick);
         if (i > 0) {
-            EXPECT_EQ(tones[i].start, tones[i - 1].end);
+            EXPECT_GE(tones[i].start, tones[i - 1].end);
         }
     }
-    // Only the first fade holds up the pauses; it takes 16 refreshes.
+    // The first fade comes before any pause; it takes 16 refreshes.
     EXPECT_GE(tones.front().start, 15 * kRefresh);
     EXPECT_LE(tones.front().start, 17 * kRefresh);
-    // The intro ends as its last pause starts: 105 ticks after the first.
-    EXPECT_EQ(tones.back().start - tones.front().start, 105 * kTick);
+    // The intro ends as its last pause starts.
     EXPECT_EQ(headless::now(), tones.back().start);
 
-    EXPECT_GE(lit_time(1), 35 * kTick);
-    EXPECT_LE(lit_time(1), 35 * kTick + kRefresh);
-    // The title's fade-in overlaps the emblem's last pause, so it is lit
-    // a little less than the 20 ticks it would have with instant fades.
-    EXPECT_GE(lit_time(2), 15 * kTick);
-    EXPECT_LE(lit_time(2), 16 * kTick);
+    // Emblem lit 35 ticks, black 25, title lit 20, black 25 to the hand-over:
+    // the fades in between add their time and take none.
+    const std::vector<Phase> phases = intro_phases();
+    const std::vector<Shown> order = {Shown::Fading, Shown::Lit, Shown::Fading, Shown::Black,
+                                      Shown::Fading, Shown::Lit, Shown::Fading, Shown::Black};
+    ASSERT_EQ(phases.size(), order.size());
+    const int ticks[] = {0, 35, 0, 25, 0, 20, 0, 25};
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(phases[i].shown, order[i]);
+        const GameTime length = phases[i].to - phases[i].from;
+        if (ticks[i] == 0) {
+            EXPECT_LE(length, 16 * kRefresh);  // a flash and a fade
+        } else {
+            EXPECT_GE(length, ticks[i] * kTick);
+            EXPECT_LE(length, ticks[i] * kTick + kRefresh);
+        }
+    }
 }
 
 TEST_F(IntroTest, HandsOverOnTheSmallScreenWithTheDefaultPalette) {

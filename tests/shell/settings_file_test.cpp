@@ -179,7 +179,8 @@ TEST_F(SettingsFileTest, FilesAndWhatTheyLoad) {
         {"-32769", "-32769," + canonical, {}, "Overflow"},
         {"a number of 5000 digits", std::string(5000, '1') + "," + canonical, {}, "Overflow"},
         {"a stray letter", "1,2,3,4\r\n5,6,7,8,9,10,11\r\n1x2,13,14\r\n" + canonical, {}, "1x2\" in line 3"},
-        {"a binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(300, '\xff'), {}, ""},
+        {"a binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(300, '\xff'), {},
+         R"(Bad number "\x7FELF\x02\x01\x01\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF..." in line 1 of STRANDOR.CFG)"},
     };
 
     for (const LoadCase& c : cases) {

@@ -19,6 +19,7 @@ using StartUpTest = TempFolderTest;
 TEST_F(StartUpTest, MissingSettingsStopBeforeAnythingIsShown) {
     try {
         start_up();
+        ADD_FAILURE() << "start_up returned";
     } catch (const headless::ProgramEnd& end) {
         EXPECT_NE(end.status, 0);
     }

@@ -1,0 +1,199 @@
+// The page's side of the browser backend: the canvas, key events, Web Audio,
+// a hidden tab, and STRANDOR.CFG kept in the browser's storage. Runs inside
+// the generated module (--pre-js); the page around it (web/page.js) shows
+// reports and offers the settings file through Module.page.
+
+Module.strandor = (function () {
+  const FOLDER = '/strandor';
+  const FILE = FOLDER + '/STRANDOR.CFG';
+  const STORED = 'strandor/STRANDOR.CFG';
+  const AUDIO_BUFFER = 1024;
+  const page = Module.page || {};
+  let ready = false;
+  let context = null;
+  let image = null;
+
+  // Bytes kept as a string of char codes 0..255: any file survives the trip.
+  function bytesToText(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 4096)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
+    return text;
+  }
+
+  function textToBytes(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 255;
+    return bytes;
+  }
+
+  function store(bytes) {
+    try {
+      localStorage.setItem(STORED, bytesToText(bytes));
+    } catch (e) {
+      if (page.storageFailed) page.storageFailed(String(e));
+    }
+  }
+
+  function stored() {
+    try {
+      const text = localStorage.getItem(STORED);
+      return text === null ? null : textToBytes(text);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // The game saves by writing STRANDOR.CFG.new and renaming it over the old
+  // file: the rename is the moment a save is complete, so it goes to storage then.
+  function keepSavesInStorage() {
+    const rename = FS.rename;
+    FS.rename = function (from, to) {
+      rename(from, to);
+      if (FS.lookupPath(to).path === FILE) store(FS.readFile(FILE));
+    };
+  }
+
+  function settingsFromStorage() {
+    FS.mkdir(FOLDER);
+    FS.chdir(FOLDER);
+    keepSavesInStorage();
+    const kept = stored();
+    if (kept) {
+      FS.writeFile(FILE, kept);
+      return;
+    }
+    // A first visit starts with the shipped file from the page's folder.
+    addRunDependency('shipped settings');
+    fetch('STRANDOR.CFG', { cache: 'no-store' })
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.statusText))))
+      .then((buffer) => {
+        const bytes = new Uint8Array(buffer);
+        FS.writeFile(FILE, bytes);
+        store(bytes);
+      })
+      .catch(() => {})  // no file then: the game reports "File not found"
+      .finally(() => removeRunDependency('shipped settings'));
+  }
+
+  function modifiers(e) {
+    return (e.altKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.metaKey ? 4 : 0) |
+      (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
+  }
+
+  function keyDown(e) {
+    startAudio();
+    if (!ready) return;
+    // No ccall here: it mistakes a call made while the game sleeps for one
+    // that went asynchronous.
+    stringToUTF8(e.key || '', _web_key_field(), _web_field_bytes());
+    stringToUTF8(e.code || '', _web_code_field(), _web_field_bytes());
+    const use = _web_key_down(modifiers(e));
+    if (use === 0) return;
+    e.preventDefault();
+    if (use === 2 && !e.repeat && page.toggleFullscreen) page.toggleFullscreen();
+  }
+
+  // Browsers let a page make sound only after a key or a click.
+  function startAudio() {
+    if (context || !ready) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      context = new Context({ latencyHint: 'interactive' });
+      const node = context.createScriptProcessor(AUDIO_BUFFER, 0, 1);
+      const samples = _web_audio_open(context.sampleRate, AUDIO_BUFFER) >> 2;
+      node.onaudioprocess = (e) => {
+        const out = e.outputBuffer.getChannelData(0);
+        _web_audio_render(out.length);
+        out.set(HEAPF32.subarray(samples, samples + out.length));
+      };
+      node.connect(context.destination);
+      if (context.state !== 'running') context.resume();
+      if (document.hidden) context.suspend();
+      if (page.audioStarted) page.audioStarted();
+    } catch (e) {
+      context = null;  // no sound then; the game keeps its time
+    }
+  }
+
+  function visibilityChanged() {
+    if (!context) return;
+    if (document.hidden) context.suspend();
+    else context.resume();
+  }
+
+  function animationFrame() {
+    if (!ready) return;
+    const canvas = Module.canvas;
+    if (canvas) _web_frame(canvas.width, canvas.height);
+    requestAnimationFrame(animationFrame);
+  }
+
+  function testHooks() {
+    const query = location.search;
+    if (!/[?&]test(&|=|$)/.test(query)) return;
+    if (!ccall('web_test_set_up', 'number', ['string'], [query.slice(1)]))
+      throw new Error('test script not understood: ' + query);
+  }
+
+  Module.preRun = [].concat(Module.preRun || [], settingsFromStorage);
+  Module.onRuntimeInitialized = function () {
+    testHooks();
+    ready = true;
+    requestAnimationFrame(animationFrame);
+  };
+  window.addEventListener('keydown', keyDown);
+  for (const type of ['mousedown', 'touchstart'])
+    window.addEventListener(type, startAudio, { passive: true });
+  document.addEventListener('visibilitychange', visibilityChanged);
+
+  return {
+    putRows(picture, width, height, y, rows) {
+      const ctx = Module.canvas.getContext('2d', { alpha: false });
+      const bytes = width * height * 4;
+      if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
+          image.data.byteOffset !== picture) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, picture, bytes), width, height);
+      }
+      ctx.putImageData(image, 0, 0, 0, y, width, rows);
+    },
+    clearCanvas() {
+      const canvas = Module.canvas;
+      const ctx = canvas.getContext('2d', { alpha: false });
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+    },
+    closeAudio() {
+      if (context) context.close();
+    },
+    showReport(text, onScreen) {
+      if (page.showReport) page.showReport(text, onScreen);
+    },
+    ended(status) {
+      ready = false;
+      if (page.ended) page.ended(status);
+    },
+    // The settings file as the game has it now, for the page to offer.
+    settingsFile() {
+      try {
+        return FS.readFile(FILE);
+      } catch (e) {
+        return stored();
+      }
+    },
+    // A file from elsewhere: kept, and read by the game at "Load Config".
+    replaceSettingsFile(bytes) {
+      store(bytes);
+      try {
+        FS.writeFile(FILE, bytes);
+      } catch (e) {}
+    },
+    // Back to the shipped file at the next start.
+    forgetSettingsFile() {
+      try {
+        localStorage.removeItem(STORED);
+      } catch (e) {}
+    },
+  };
+})();

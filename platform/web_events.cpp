@@ -1,0 +1,43 @@
+// Key events from the page, called while the game waits (the only time the
+// page runs): into the type-ahead, as the window's event pump does.
+#include <emscripten.h>
+
+#include "platform/dom_keys.h"
+#include "platform/web_internal.h"
+
+namespace {
+
+// Modifier bits as the page packs them.
+constexpr int kAlt = 1, kCtrl = 2, kMeta = 4, kAltGraph = 8;
+
+// The page writes the event's key and code here (UTF-8, NUL-terminated):
+// a call that needs no allocation is safe while the game is suspended.
+constexpr int kFieldBytes = 64;
+char key_field[kFieldBytes], code_field[kFieldBytes];
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* web_key_field() { return key_field; }
+extern "C" EMSCRIPTEN_KEEPALIVE char* web_code_field() { return code_field; }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_field_bytes() { return kFieldBytes; }
+
+// For the key and code in the fields: 0 when the browser may act on the key,
+// 1 when it must not, 2 when the page is to toggle fullscreen.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int modifiers) {
+    key_field[kFieldBytes - 1] = code_field[kFieldBytes - 1] = '\0';
+    DomKeyEvent event;
+    event.key = key_field;
+    event.code = code_field;
+    event.alt = modifiers & kAlt;
+    event.ctrl = modifiers & kCtrl;
+    event.meta = modifiers & kMeta;
+    event.alt_graph = modifiers & kAltGraph;
+    DomKey pressed = translate_dom_key(event);
+    switch (pressed.use) {
+    case DomKeyUse::Key: push_key(std::move(pressed.key)); return 1;
+    case DomKeyUse::KeyAndBrowser: push_key(std::move(pressed.key)); return 0;
+    case DomKeyUse::Fullscreen: return 2;
+    case DomKeyUse::Ignored: return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// What the browser backend's files share. Nothing outside platform/web_*
+// includes this; the page's side of each job is in platform/web_device.js.
+#pragma once
+
+#include "platform/backend.h"
+
+// web_advance.cpp: the backend's advance
+void web_advance(GameTime target, WaitKind kind);
+
+// web_video.cpp
+void web_mode_changed();
+// Keeps the state the game holds across a tone wait from being skipped.
+void web_latch_frame();
+
+// web_audio.cpp
+void web_queue_tone(const Tone& tone);
+void web_close_audio();
+
+// web_test.cpp: the test hooks of the page (?test&clock=...&keys=...&stops=...)
+// Holds the game at a scripted stop that the wait up to `target` passes,
+// until the test driver lets it go on.
+void web_test_stop_if_due(GameTime target);
+// Hands scripted keys that are due to the type-ahead.
+void web_test_deliver_keys();

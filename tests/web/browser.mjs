@@ -1,0 +1,347 @@
+// The browser tests: the web build in Debian's chromium, headless, driven
+// through the DevTools protocol, against the headless twin (web_twin) playing
+// the same script.
+//   node browser.mjs SITE_DIR WEB_TWIN [test ...]
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { launchBrowser, serve, UNITS_PER_SECOND } from './driver.mjs';
+
+const [site, twinProgram, ...only] = process.argv.slice(2).map((a, i) => (i < 2 ? path.resolve(a) : a));
+const shipped = fs.readFileSync(path.join(site, 'STRANDOR.CFG'));
+const at = (seconds) => Math.round(seconds * UNITS_PER_SECOND);
+
+// ---- the twin ---------------------------------------------------------------
+
+function runTwin(query, settings) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'strandor-twin-'));
+  try {
+    fs.writeFileSync(path.join(folder, 'STRANDOR.CFG'), settings);
+    const out = execFileSync(twinProgram, [query], { cwd: folder, maxBuffer: 1 << 28 });
+    const stops = out.toString().split('\n').filter(Boolean).map((line) => JSON.parse(line));
+    return { stops, saved: fs.readFileSync(path.join(folder, 'STRANDOR.CFG')) };
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// ---- key scripts ------------------------------------------------------------
+
+const KEY = { enter: [13], down: [0, 80], up: [0, 72], right: [0, 77], a: [65] };
+
+// [[seconds, name], ...] -> "T:c.c,T:c"
+function keyScript(keys) {
+  return keys.map(([s, name]) => `${at(s)}:${KEY[name].join('.')}`).join(',');
+}
+
+function repeat(name, count, from, step) {
+  return Array.from({ length: count }, (_, i) => [from + i * step, name]);
+}
+
+// ---- reading the page ---------------------------------------------------------
+
+async function pageScreen(page) {
+  return page.evaluate(() => {
+    const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+    const w = Module._web_screen_width(), h = Module._web_screen_height();
+    const pixels = HEAPU8.subarray(Module._web_screen_pixels(), Module._web_screen_pixels() + w * h);
+    const palette = HEAPU8.subarray(Module._web_screen_palette(), Module._web_screen_palette() + 768);
+    return { width: w, height: h, palette: hex(palette), pixels: hex(pixels) };
+  });
+}
+
+// The canvas scaled back: the colour at the centre of each game pixel.
+async function canvasScaledBack(page, width, height) {
+  return page.evaluate((gw, gh) => {
+    const canvas = Module.canvas;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const out = new Uint8Array(gw * gh * 3);
+    for (let y = 0; y < gh; ++y) {
+      const sy = Math.floor((y + 0.5) * canvas.height / gh);
+      for (let x = 0; x < gw; ++x) {
+        const sx = Math.floor((x + 0.5) * canvas.width / gw);
+        const i = 4 * (sy * canvas.width + sx), o = 3 * (y * gw + x);
+        out[o] = data[i]; out[o + 1] = data[i + 1]; out[o + 2] = data[i + 2];
+      }
+    }
+    return Array.from(out, (b) => b.toString(16).padStart(2, '0')).join('');
+  }, width, height);
+}
+
+async function animationFrames(page, count) {
+  await page.evaluate((n) => new Promise((done) => {
+    const next = () => (n-- > 0 ? requestAnimationFrame(next) : done());
+    next();
+  }), count);
+}
+
+function expectedColours(screen) {
+  const palette = Buffer.from(screen.palette, 'hex'), pixels = Buffer.from(screen.pixels, 'hex');
+  const out = Buffer.alloc(pixels.length * 3);
+  for (let i = 0; i < pixels.length; ++i)
+    for (let c = 0; c < 3; ++c) {
+      const v = palette[3 * pixels[i] + c];
+      out[3 * i + c] = (v << 2) | (v >> 4);
+    }
+  return out.toString('hex');
+}
+
+function firstDifference(a, b, width, bytesPerPixel) {
+  for (let i = 0; i < Math.min(a.length, b.length); i += 2)
+    if (a.substr(i, 2) !== b.substr(i, 2)) {
+      const p = Math.floor(i / 2 / bytesPerPixel);
+      return `first difference at pixel (${p % width}, ${Math.floor(p / width)})`;
+    }
+  return a.length === b.length ? 'none' : 'different sizes';
+}
+
+function pixel(screen, x, y) { return parseInt(screen.pixels.substr(2 * (y * screen.width + x), 2), 16); }
+
+// Holds at each stop of the script, compares the page with the twin's stop.
+async function compareStops(page, twinStops, check) {
+  for (const expected of twinStops) {
+    await page.waitForFunction((t) => window.Module && Module._web_test_stopped_at &&
+                               Module._web_test_stopped_at() === t, { polling: 20, timeout: 60000 }, expected.stop);
+    const got = await pageScreen(page);
+    const where = `at ${(expected.stop / UNITS_PER_SECOND).toFixed(3)} s`;
+    check(got.width === expected.width && got.height === expected.height,
+          `${where}: page screen ${got.width}x${got.height}, twin ${expected.width}x${expected.height}`);
+    check(got.palette === expected.palette, `${where}: palette differs from the twin's`);
+    check(got.pixels === expected.pixels,
+          `${where}: framebuffer differs from the twin's, ${firstDifference(got.pixels, expected.pixels, got.width, 1)}`);
+    await animationFrames(page, 4);
+    const shown = await canvasScaledBack(page, expected.width, expected.height);
+    const want = expectedColours(expected);
+    check(shown === want, `${where}: canvas scaled back differs, ${firstDifference(shown, want, expected.width, 3)}`);
+    await page.evaluate(() => Module._web_test_go_on());
+  }
+}
+
+async function waitForMainMenu(page) {
+  await page.waitForFunction(() => window.Module && Module._web_screen_width && Module._web_screen_width() === 320 &&
+                             HEAPU8[Module._web_screen_pixels() + 3 * 320 + 10] === 44 &&
+                             Module._web_game_seconds() > 6.3, { polling: 50, timeout: 60000 });
+}
+
+async function pressKeys(page, keys, gap = 60) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await new Promise((r) => setTimeout(r, gap));
+  }
+}
+
+async function storedSettings(page) {
+  const text = await page.evaluate(() => localStorage.getItem('strandor/STRANDOR.CFG'));
+  return text === null ? null : Buffer.from(text, 'latin1');
+}
+
+async function setStoredSettings(page, bytes) {
+  await page.evaluate((t) => localStorage.setItem('strandor/STRANDOR.CFG', t), bytes.toString('latin1'));
+}
+
+// ---- the tests ------------------------------------------------------------------
+
+const TESTS = [];
+const test = (name, fn) => TESTS.push({ name, fn });
+
+// The intro's hand-over (the palette plan on a cleared screen), the main
+// menu, the setup menu and a round of a fixed seed, as the twin has them.
+const PIXEL_SCRIPT = 'clock=43200&keys=' + keyScript([
+  [6.8, 'down'], [6.9, 'enter'],                             // Change Setup
+  ...repeat('down', 15, 7.8, 0.02), [8.2, 'enter'],          // Quit Main Menu
+  [8.5, 'up'], [8.6, 'enter'],                               // Start Game
+  [9.0, 'a'], [9.1, 'enter'],                                // cycle 1's name
+]) + '&stops=' + [at(3.8), 5493669, at(6.6), at(7.6), at(9.7), at(13.5)].join(',');
+
+test('page_screen_equals_the_twins', async ({ open, check }) => {
+  const twin = runTwin(PIXEL_SCRIPT, shipped).stops;
+  check(twin.length === 6, `the twin stopped ${twin.length} times`);
+  const [intro, handOver, mainMenu, setup, roundStart, play] = twin;
+  check(intro.width === 640 && pixel(intro, 320, 240) !== 0, 'the twin is in the intro picture at 3.8 s');
+  check(handOver.width === 320 && !/[^0]/.test(handOver.pixels), 'the twin has just handed over from the intro');
+  check(pixel(mainMenu, 10, 3) === 44, 'the twin shows the main menu');
+  check(pixel(setup, 0, 0) === 215, 'the twin shows the setup menu');
+  check(roundStart.pixels !== mainMenu.pixels && play.pixels !== roundStart.pixels, 'the twin plays a round');
+  const page = await open('?test&' + PIXEL_SCRIPT);
+  await compareStops(page, twin, check);
+});
+
+test('a_match_of_two_computer_cycles_moves_at_100_pixels_a_second', async ({ open, check }) => {
+  const page = await open('', { settings: Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
+                                query: '?test&clock=5000' });  // a seed whose round lasts
+  await waitForMainMenu(page);
+  await pressKeys(page, ['Enter']);
+  // Trails of cycles 1 and 2 are palette indices 1 and 2.
+  const sample = () => page.evaluate(() => {
+    const w = Module._web_screen_width(), h = Module._web_screen_height();
+    const pixels = HEAPU8.subarray(Module._web_screen_pixels(), Module._web_screen_pixels() + w * h);
+    let one = 0, two = 0;
+    for (const p of pixels) { one += p === 1; two += p === 2; }
+    return { t: performance.now() / 1000, game: Module._web_game_seconds(), one, two };
+  });
+  // Play has begun once cycle 1's colour spreads.
+  const before = await sample();
+  await page.waitForFunction((count) => {
+    const w = Module._web_screen_width(), h = Module._web_screen_height();
+    return HEAPU8.subarray(Module._web_screen_pixels(), Module._web_screen_pixels() + w * h)
+      .filter((p) => p === 1).length > count + 5;
+  }, { polling: 50, timeout: 30000 }, before.one);
+  const first = await sample();
+  await new Promise((r) => setTimeout(r, 3200));
+  const last = await sample();
+  const seconds = last.t - first.t;
+  check(seconds >= 3, `measured over ${seconds.toFixed(2)} s`);
+  for (const [name, grown] of [['cycle 1', last.one - first.one], ['cycle 2', last.two - first.two]]) {
+    const rate = grown / seconds;
+    console.log(`  ${name}: ${rate.toFixed(1)} pixels a second over ${seconds.toFixed(2)} s`);
+    check(Math.abs(rate - 100) <= 2, `${name}'s trail grows ${rate.toFixed(1)} pixels a second, not 100 within 2 %`);
+  }
+});
+
+// Speed delay up by 10, one round more, then "Save Config".
+const SAVE_KEYS = [...Array(4).fill('down'), 'right', 'down', 'right', ...Array(8).fill('down'), 'enter'];
+
+test('save_config_keeps_the_native_file_and_a_reload_shows_it', async ({ open, check }) => {
+  const keyNames = { down: 'ArrowDown', right: 'ArrowRight', enter: 'Enter' };
+  const page = await open('');
+  await waitForMainMenu(page);
+  await pressKeys(page, ['ArrowDown', 'Enter']);
+  await new Promise((r) => setTimeout(r, 300));
+  await pressKeys(page, SAVE_KEYS.map((k) => keyNames[k]));
+  await new Promise((r) => setTimeout(r, 500));
+  const saved = await storedSettings(page);
+  const native = runTwin('clock=43200&keys=' + keyScript([[6.8, 'down'], [6.9, 'enter'],
+    ...SAVE_KEYS.map((name, i) => [7.5 + 0.05 * i, name])]), shipped).saved;
+  check(saved !== null && saved.equals(native), `stored file ${JSON.stringify(saved && saved.toString())} ` +
+        `is not the native save ${JSON.stringify(native.toString())}`);
+  check(!native.equals(shipped), 'the save changed the settings');
+
+  // After a reload the setup menu shows the saved values, as the twin does
+  // from the saved file (and not as it does from the shipped one).
+  const script = 'clock=43200&keys=' + keyScript([[6.8, 'down'], [6.9, 'enter']]) + '&stops=' + at(7.6);
+  const fromSaved = runTwin(script, native).stops;
+  const fromShipped = runTwin(script, shipped).stops;
+  check(fromSaved[0].pixels !== fromShipped[0].pixels, 'the saved values show in the setup menu');
+  await page.goto(new URL('?test&' + script, page.url()).href);
+  await compareStops(page, fromSaved, check);
+});
+
+test('a_damaged_stored_file_shows_the_report_and_a_way_back', async ({ open, check }) => {
+  const page = await open('', { settings: Buffer.from('1,2,x,0\r\n', 'latin1') });
+  await page.waitForSelector('#report:not([hidden])', { timeout: 30000 });
+  const text = await page.$eval('#report-text', (e) => e.textContent);
+  check(text.includes('Bad number "x" in line 1 of STRANDOR.CFG'), `report reads ${JSON.stringify(text)}`);
+  check(await page.$eval('#restore', (e) => !e.hidden), 'the page offers to restore the shipped file');
+  await Promise.all([page.waitForNavigation(), page.click('#restore')]);
+  await waitForMainMenu(page);
+  const stored = await storedSettings(page);
+  check(stored !== null && stored.equals(shipped), 'the shipped file is stored again');
+});
+
+test('a_hidden_tab_stops_game_time_until_it_shows_again', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const gameSeconds = () => page.evaluate(() => Module._web_game_seconds());
+  await setHidden(true);
+  await new Promise((r) => setTimeout(r, 100));
+  const hiddenAt = await gameSeconds();
+  await new Promise((r) => setTimeout(r, 1500));
+  const stillAt = await gameSeconds();
+  check(stillAt - hiddenAt < 0.02, `game time moved ${(stillAt - hiddenAt).toFixed(3)} s while hidden`);
+  await setHidden(false);
+  await new Promise((r) => setTimeout(r, 1000));
+  const resumed = (await gameSeconds()) - stillAt;
+  check(resumed > 0.85 && resumed < 1.05, `game time moved ${resumed.toFixed(3)} s in the second after showing again`);
+});
+
+test('quit_to_dos_ends_the_game_on_the_page', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  await pressKeys(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
+  await page.waitForSelector('#report:not([hidden])', { timeout: 10000 });
+  const text = await page.$eval('#report-text', (e) => e.textContent);
+  check(text === 'The game has ended.', `the page says ${JSON.stringify(text)}`);
+  check(await page.$eval('#restore', (e) => e.hidden), 'no settings to restore after a plain quit');
+});
+
+test('keys_the_game_uses_stay_away_from_the_browser', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  // Heard after the page's own listener: did it keep the browser's action away?
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (e) => { window.prevented[e.key] = e.defaultPrevented; });
+  });
+  await pressKeys(page, ['ArrowDown', 'ArrowUp', 'Space', 'Backspace', 'Tab', 'q', 'F1', 'F11']);
+  const prevented = await page.evaluate(() => window.prevented);
+  for (const key of ['ArrowDown', 'ArrowUp', ' ', 'Backspace', 'Tab', 'q', 'F11'])
+    check(prevented[key] === true, `${JSON.stringify(key)} reached the browser`);
+  check(prevented.F1 === false, 'F1, which the game ignores, is left to the browser');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'), { timeout: 5000 })
+    .catch(() => check(false, 'F11 did not make the game fullscreen'));
+});
+
+// ---- running them ---------------------------------------------------------------
+
+async function main() {
+  const server = await serve(site);
+  let passed = 0, failed = 0;
+  const consoleErrors = [];
+  for (const { name, fn } of TESTS) {
+    if (only.length && !only.includes(name)) continue;
+    const started = Date.now();
+    const failures = [];
+    const browser = await launchBrowser();
+    try {
+      const open = async (address, { settings = null, query = '' } = {}) => {
+        const page = await browser.newPage();
+        page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`${name}: ${m.text()}`); });
+        page.on("pageerror", (e) => consoleErrors.push(`${name}: ${e.message} ${e.stack}`));
+        page.on('response', (r) => { if (r.status() >= 400) consoleErrors.push(`${name}: ${r.status()} for ${r.url()}`); });
+        const url = `${server.url}/${address || query}`;
+        if (settings) {
+          // Stored before the game starts: an empty page of the same origin first.
+          await page.goto(`${server.url}/blank.html`);
+          await setStoredSettings(page, settings);
+        }
+        await page.goto(url);
+        return page;
+      };
+      await fn({ open, check: (ok, what) => { if (!ok) failures.push(what); } });
+    } catch (e) {
+      failures.push(String(e && e.stack || e));
+    } finally {
+      await browser.close();
+    }
+    const took = ((Date.now() - started) / 1000).toFixed(1);
+    if (failures.length) {
+      ++failed;
+      console.log(`FAIL ${name} (${took} s)`);
+      for (const f of failures) console.log('  ' + f);
+    } else {
+      ++passed;
+      console.log(`PASS ${name} (${took} s)`);
+    }
+  }
+  if (!only.length || only.includes('no_console_errors')) {
+    if (consoleErrors.length) {
+      ++failed;
+      console.log('FAIL no_console_errors');
+      for (const e of consoleErrors) console.log('  ' + e);
+    } else {
+      ++passed;
+      console.log('PASS no_console_errors');
+    }
+  }
+  server.close();
+  console.log(`web: ${passed} passed, ${failed} failed, 0 skipped`);
+  process.exit(failed ? 1 : 0);
+}
+
+main();

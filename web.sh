@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the game as a web page into build/web/site (index.html, strandor.js,
+# strandor.wasm and the shipped STRANDOR.CFG). "./web.sh serve [port]" then
+# serves that folder on localhost.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/deps.sh
+install_missing cmake make python3 emscripten
+# Debian's emscripten tools load node modules (acorn and others) from the
+# folder Debian's node packages install into, which a node from elsewhere on
+# the PATH does not search by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+build=${WEB_BUILD:-build/web}
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTRANDOR_WINDOW=OFF -DSTRANDOR_TESTS=OFF \
+    -DSTRANDOR_BENCH=OFF >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
+echo "built $build/site"
+if [ "${1:-}" = serve ]; then
+    port=${2:-8000}
+    echo "open http://localhost:$port/ (Ctrl+C stops serving)"
+    exec python3 -m http.server --bind 127.0.0.1 --directory "$build/site" "$port"
+fi
