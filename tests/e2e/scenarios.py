@@ -483,47 +483,72 @@ def field_lit(frame):
             if max(frame.at(x, y)) > 12}
 
 
+def focus(game, window):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=game.env, check=True,
+                   timeout=10)
+
+
+def silent(samples):
+    return max((abs(v) for v in samples), default=0) < 0.01
+
+
 @scenario
 def losing_focus_holds_a_round_until_a_key(ctx):
-    # Two computer cycles on the empty field: nobody crashes for a while.
-    settings = settings_file(modes=(2, 2, 0, 0), speed=100, rounds=1, walls=0, sound=1,
+    # Two human cycles that nobody steers ride straight, slowly enough that
+    # they meet each other's trails across the edge only after the test.
+    settings = settings_file(modes=(1, 1, 0, 0), speed=600, rounds=1, walls=0, sound=1,
                              tracks=(1,) + (0,) * 11)
     game, _ = start_to_menu(ctx, settings)
     font = ctx.font
     game.keys("Return")
+    for n, color in ((1, TRAIL_1), (2, rgb8(20, 63, 20))):
+        game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle %d" % n, color),
+                      what="the name prompt of cycle %d" % n)
+        game.keys("Return")
     game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
     game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
     time.sleep(0.5)
-    other = subprocess.Popen(["xev", "-name", "other", "-geometry", "200x200+0+0"], env=game.env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xev = subprocess.Popen(["xev", "-name", "other", "-geometry", "200x200+0+0"], env=game.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         found = subprocess.run(["xdotool", "search", "--sync", "--name", "^other$"], env=game.env,
                                capture_output=True, text=True, timeout=10).stdout.split()
         assert found, "the other window"
-        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=game.env, check=True,
-                       timeout=10)
+        other = found[0]
+
+        # Play held: nothing moves, and the focus coming back alone does not resume.
+        focus(game, other)
         held = game.wait_for(shows_paused(font), timeout=5, what="PAUSED over the round")
         ctx.screenshot(game, "paused")
-        heard = len(game.audio())
         time.sleep(2.0)
-        later = game.capture()
-        assert later.pixels == held.pixels, "nothing moves while the round is held"
-        quiet = game.audio()[heard:]
-        assert len(quiet) > 48000, "the speaker kept running silent (%d samples)" % len(quiet)
-        assert max(abs(v) for v in quiet) < 0.01, "no sound while held"
-        # Focus coming back alone does not resume.
-        subprocess.run(["xdotool", "windowfocus", "--sync", game.window], env=game.env,
-                       check=True, timeout=10)
+        assert game.capture().pixels == held.pixels, "nothing moves while the round is held"
+        focus(game, game.window)
         time.sleep(0.5)
         assert shows_paused(font)(game.capture()), "still held with the focus back"
+        game.keys("space")
+        resumed = game.wait_for(lambda f: not shows_paused(font)(f), timeout=5, what="play resumed")
+        before, after = field_lit(held), field_lit(resumed)
+        assert before <= after, "the trails go on from where they were (%d pixels lost)" \
+            % len(before - after)
+        time.sleep(1.5)
+        grown = len(field_lit(game.capture()) - after)
+        assert grown > 20, "the cycles ride on (%d new pixels)" % grown
+
+        # Held in the middle of the sounding mass kill: silent at once, and
+        # what is left of it sounds after the key.
+        game.keys("Escape", delay=0.01)
+        focus(game, other)
+        game.wait_for(shows_paused(font), timeout=5, what="PAUSED over the mass kill")
+        heard = len(game.audio())
+        time.sleep(1.5)
+        quiet = game.audio()[heard:]
+        assert len(quiet) > 48000, "the speaker kept running silent (%d samples)" % len(quiet)
+        assert silent(quiet), "no sound while held"
+        focus(game, game.window)
+        held_until = len(game.audio())
+        game.keys("space")
+        time.sleep(0.8)
+        assert not silent(game.audio()[held_until:]), "the mass kill sounds on after the key"
     finally:
-        other.terminate()
-        other.wait(timeout=5)
-    game.keys("space")
-    resumed = game.wait_for(lambda f: not shows_paused(font)(f), timeout=5, what="play resumed")
-    before = field_lit(held)
-    after = field_lit(resumed)
-    assert before <= after, "the trails go on from where they were (%d pixels lost)" \
-        % len(before - after)
-    time.sleep(1.0)
-    assert len(field_lit(game.capture()) - after) > 20, "the cycles ride on"
+        xev.terminate()
+        xev.wait(timeout=5)
