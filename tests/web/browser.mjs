@@ -27,6 +27,11 @@ function runTwin(query, settings) {
   }
 }
 
+// The game time at which the intro hands over to the menus: the scripts'
+// times count from there.
+const HAND_OVER = Number(execFileSync(twinProgram, ['--hand-over']).toString());
+const after = (seconds) => HAND_OVER / UNITS_PER_SECOND + seconds;
+
 // ---- key scripts ------------------------------------------------------------
 
 const KEY = { enter: [13], down: [0, 80], up: [0, 72], right: [0, 77], a: [65] };
@@ -120,9 +125,9 @@ async function compareStops(page, twinStops, check) {
 }
 
 async function waitForMainMenu(page) {
-  await page.waitForFunction(() => window.Module && Module._web_screen_width && Module._web_screen_width() === 320 &&
+  await page.waitForFunction((shown) => window.Module && Module._web_screen_width && Module._web_screen_width() === 320 &&
                              HEAPU8[Module._web_screen_pixels() + 3 * 320 + 10] === 44 &&
-                             Module._web_game_seconds() > 6.3, { polling: 50, timeout: 60000 });
+                             Module._web_game_seconds() > shown, { polling: 50, timeout: 60000 }, after(0.25));
 }
 
 async function pressKeys(page, keys, gap = 60) {
@@ -149,17 +154,18 @@ const test = (name, fn) => TESTS.push({ name, fn });
 // The intro's hand-over (the palette plan on a cleared screen), the main
 // menu, the setup menu and a round of a fixed seed, as the twin has them.
 const PIXEL_SCRIPT = 'clock=43200&keys=' + keyScript([
-  [6.8, 'down'], [6.9, 'enter'],                             // Change Setup
-  ...repeat('down', 15, 7.8, 0.02), [8.2, 'enter'],          // Quit Main Menu
-  [8.5, 'up'], [8.6, 'enter'],                               // Start Game
-  [9.0, 'a'], [9.1, 'enter'],                                // cycle 1's name
-]) + '&stops=' + [at(3.8), 5493669, at(6.6), at(7.6), at(9.7), at(13.5)].join(',');
+  [after(0.763), 'down'], [after(0.863), 'enter'],                     // Change Setup
+  ...repeat('down', 15, after(1.763), 0.02), [after(2.163), 'enter'],  // Quit Main Menu
+  [after(2.463), 'up'], [after(2.563), 'enter'],                       // Start Game
+  [after(2.963), 'a'], [after(3.063), 'enter'],                        // cycle 1's name
+]) + '&stops=' + [at(after(-2)), HAND_OVER, at(after(0.563)), at(after(1.563)), at(after(3.663)),
+                  at(after(7.463))].join(',');
 
 test('page_screen_equals_the_twins', async ({ open, check }) => {
   const twin = runTwin(PIXEL_SCRIPT, shipped).stops;
   check(twin.length === 6, `the twin stopped ${twin.length} times`);
   const [intro, handOver, mainMenu, setup, roundStart, play] = twin;
-  check(intro.width === 640 && pixel(intro, 320, 240) !== 0, 'the twin is in the intro picture at 3.8 s');
+  check(intro.width === 640 && pixel(intro, 320, 240) !== 0, 'the twin is in the title picture 2 s before the hand-over');
   check(handOver.width === 320 && !/[^0]/.test(handOver.pixels), 'the twin has just handed over from the intro');
   check(pixel(mainMenu, 10, 3) === 44, 'the twin shows the main menu');
   check(pixel(setup, 0, 0) === 215, 'the twin shows the setup menu');
@@ -212,15 +218,16 @@ test('save_config_keeps_the_native_file_and_a_reload_shows_it', async ({ open, c
   await pressKeys(page, SAVE_KEYS.map((k) => keyNames[k]));
   await new Promise((r) => setTimeout(r, 500));
   const saved = await storedSettings(page);
-  const native = runTwin('clock=43200&keys=' + keyScript([[6.8, 'down'], [6.9, 'enter'],
-    ...SAVE_KEYS.map((name, i) => [7.5 + 0.05 * i, name])]), shipped).saved;
+  const native = runTwin('clock=43200&keys=' + keyScript([[after(0.763), 'down'], [after(0.863), 'enter'],
+    ...SAVE_KEYS.map((name, i) => [after(1.463 + 0.05 * i), name])]), shipped).saved;
   check(saved !== null && saved.equals(native), `stored file ${JSON.stringify(saved && saved.toString())} ` +
         `is not the native save ${JSON.stringify(native.toString())}`);
   check(!native.equals(shipped), 'the save changed the settings');
 
   // After a reload the setup menu shows the saved values, as the twin does
   // from the saved file (and not as it does from the shipped one).
-  const script = 'clock=43200&keys=' + keyScript([[6.8, 'down'], [6.9, 'enter']]) + '&stops=' + at(7.6);
+  const script = 'clock=43200&keys=' + keyScript([[after(0.763), 'down'], [after(0.863), 'enter']]) +
+    '&stops=' + at(after(1.563));
   const fromSaved = runTwin(script, native).stops;
   const fromShipped = runTwin(script, shipped).stops;
   check(fromSaved[0].pixels !== fromShipped[0].pixels, 'the saved values show in the setup menu');

@@ -2,6 +2,7 @@
 // working folder), the same script (the page's test query), and at each stop
 // one line of JSON with the screen as the game holds it then.
 //   web_twin 'clock=43200&keys=...&stops=...'
+//   web_twin --hand-over    prints the game time at which the intro hands over
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,13 @@ void advance(GameTime target, WaitKind kind) {
 
 int main(int argc, char** argv) {
     static_assert(sizeof(Rgb6) == 3, "the palette is dumped as 768 bytes");
+    // Scripts count from here, so a longer or shorter intro moves no key.
+    if (argc > 1 && std::string(argv[1]) == "--hand-over") {
+        headless::reset();
+        run_intro();
+        std::printf("%lld\n", static_cast<long long>(machine.now));
+        return 0;
+    }
     const auto parsed = parse_test_script(argc > 1 ? argv[1] : "");
     if (!parsed) {
         std::fprintf(stderr, "web_twin: test script not understood\n");
