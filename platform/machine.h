@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
+#include "platform/overlay.h"
 #include "platform/platform.h"
 #include "platform/replay_format.h"
 
@@ -132,6 +134,8 @@ struct Machine {
     std::optional<double> fixed_clock;   // tests: seconds_since_midnight reads this
     SettingsFile file;
     const SettingsDisk* settings_disk = &real_settings_disk;
+    Input input;                     // steering keys, pads, the pause
+    Overlay overlay;                 // laid over the picture by the presenter
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
     ReplaySession replay;
     std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h

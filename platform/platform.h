@@ -3,6 +3,7 @@
 // only this header; SDL never leaks past platform/.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -57,6 +58,18 @@ void wait_for_refresh();
 std::string poll_key();
 void flush_keys();
 std::string read_line();
+
+// ---- Steering ------------------------------------------------------------
+// The keys, as poll_key gives them, that turn one cycle left and right.
+struct SteeringKeys {
+    std::string_view left, right;
+};
+// From the start of play to the end of the round the game names the turn
+// keys of its human cycles (index k is cycle k, {} for the others): the
+// keys' places on any keyboard layout and the pads then steer those cycles,
+// and the round may be paused.
+void start_steering(const std::array<SteeringKeys, 5>& cycles);
+void stop_steering();
 
 // ---- Sound ---------------------------------------------------------------
 void play_tone(double frequency, double ticks);

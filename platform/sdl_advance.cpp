@@ -89,9 +89,17 @@ void sdl_advance(GameTime target, WaitKind kind) {
     Clock::time_point real = Clock::now();
     if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLag) anchor(real, machine.now);
 
-    const Clock::time_point wake = real_time_of(target);
+    Clock::time_point wake = real_time_of(target);
     for (;;) {
         pump_if_due(real);
+        if (machine.input.held) {
+            // Game time stands where it got to; the clock picks up afresh after.
+            const GameTime reached = std::clamp(game_time_at(real), machine.now, target);
+            sdl_hold_while_paused(reached);
+            real = Clock::now();
+            anchor(real, reached);
+            wake = real_time_of(target);
+        }
         sdl_present_if_due(std::clamp(game_time_at(real), machine.now, target));
         // The viewer ended the replay: the next wait takes the program out.
         if (wake - real <= kAllowedLead || machine.replay.stop) break;

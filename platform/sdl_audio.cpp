@@ -97,3 +97,7 @@ void sdl_close_audio() {
     if (audio.device != 0) SDL_CloseAudioDevice(audio.device);
     audio.device = 0;
 }
+
+void sdl_hold_audio(bool held) {
+    if (audio.device != 0) SDL_PauseAudioDevice(audio.device, held ? 1 : 0);
+}

@@ -14,6 +14,7 @@ void display_mode_changed() {
     if (machine.screen.mode != DisplayMode::Text80 && !sdl_has_window()) {
         sdl_open_window();
         sdl_open_audio();
+        sdl_open_pads();
     }
     sdl_mode_changed();
 }
@@ -42,6 +43,7 @@ void exit_program(int status) { sdl_shut_down(status); }
 
 void sdl_shut_down(int status) {
     sdl_close_audio();
+    sdl_close_pads();
     sdl_close_window();
     SDL_Quit();
     std::exit(status);

@@ -82,6 +82,7 @@ void key_down(const SDL_KeyboardEvent& event) {
         if (!event.repeat) sdl_toggle_fullscreen();
         return;
     }
+    if (sdl_round_key_down(event)) return;
     if (event.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) modified_key_down(event);
     if (enter) return push_key("\r");
     if (key == SDLK_ESCAPE) return push_key("\x1b");
@@ -91,9 +92,10 @@ void key_down(const SDL_KeyboardEvent& event) {
 }
 
 void text_typed(const char* text) {
+    if (sdl_text_taken()) return;
     for (const char* c = text; *c; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
-        if (byte >= 32 && byte <= 126) push_key(std::string(1, *c));
+        if (byte >= 32 && byte <= 126 && !drops_typed_in_round(*c)) push_key(std::string(1, *c));
     }
 }
 
@@ -111,12 +113,20 @@ void sdl_pump_events() {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_on_request();
             sdl_window_event(event.window);
+            sdl_round_window_event(event.window);
             break;
         case SDL_KEYDOWN:
             key_down(event.key);
             break;
         case SDL_TEXTINPUT:
             text_typed(event.text.text);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            sdl_pad_event(event);
             break;
         case SDL_RENDER_TARGETS_RESET:
             sdl_render_reset(false);
@@ -128,6 +138,7 @@ void sdl_pump_events() {
             break;
         }
     }
+    sdl_repeat_pads();
     if (machine.keys.size() != waiting)
         sdl_stats.last_key_ns = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -19,6 +19,8 @@ void sdl_mode_changed();
 void sdl_present_if_due(GameTime reached);
 // Keeps the state the game holds across a tone wait from being skipped.
 void sdl_latch_frame();
+// Presents at the next chance, refresh boundary or not.
+void sdl_show_again();
 void sdl_window_event(const SDL_WindowEvent& event);
 void sdl_render_reset(bool device_lost);
 void sdl_toggle_fullscreen();
@@ -50,6 +52,24 @@ void sdl_queue_tone(const Tone& tone);
 // Stops the sound where it is (a replay paused) and lets it go on.
 void sdl_pause_audio(bool paused);
 void sdl_close_audio();
+// Silent at once while held; plays on from where it was.
+void sdl_hold_audio(bool held);
+
+// sdl_pads.cpp
+void sdl_open_pads();
+void sdl_pad_event(const SDL_Event& event);
+void sdl_repeat_pads();
+void sdl_close_pads();
+
+// sdl_round_keys.cpp: keys by their place during a round, and the pause.
+// True when the press is dealt with there.
+bool sdl_round_key_down(const SDL_KeyboardEvent& event);
+// True when typed text belongs to a press already dealt with.
+bool sdl_text_taken();
+void sdl_round_window_event(const SDL_WindowEvent& event);
+
+// sdl_pause.cpp: the window while a round is held; game time stands at `reached`.
+void sdl_hold_while_paused(GameTime reached);
 
 // sdl_advance.cpp: the backend's advance
 void sdl_advance(GameTime target, WaitKind kind);

@@ -7,14 +7,14 @@
 
 namespace {
 
-struct Overlay {
+struct WatchTexture {
     std::vector<std::string> shown;   // what the texture says
     SDL_Renderer* renderer = nullptr; // whose texture it is
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
 };
 
-Overlay overlay;
+WatchTexture overlay;
 
 bool make_texture(SDL_Renderer* renderer, const std::vector<std::string>& lines) {
     sdl_drop_overlay();
@@ -55,5 +55,5 @@ void sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture) {
 
 void sdl_drop_overlay() {
     if (overlay.texture) SDL_DestroyTexture(overlay.texture);
-    overlay = Overlay{};
+    overlay = WatchTexture{};
 }

@@ -188,11 +188,14 @@ void upload(const Frame& frame, int width, int height, const std::uint8_t* pixel
         video.lookup_version = frame.palette_version;
     }
     if (frame.pixel_version == video.uploaded.pixel_version &&
-        frame.palette_version == video.uploaded.palette_version)
+        frame.palette_version == video.uploaded.palette_version &&
+        frame.overlay_version == video.uploaded.overlay_version)
         return;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     video.converted.resize(count);
     for (std::size_t i = 0; i < count; ++i) video.converted[i] = video.lookup[pixels[i]];
+    // The one place the overlay joins the picture, never the game's screen.
+    compose_overlay(machine.overlay, video.converted.data(), width, height);
     SDL_UpdateTexture(video.screen, nullptr, video.converted.data(), width * 4);
     video.uploaded = frame;
 }
@@ -324,7 +327,9 @@ bool show(const Frame& frame, int width, int height, const std::uint8_t* pixels,
     try {
         if (width <= 0 || height <= 0 || rect.w <= 0 || rect.h <= 0) {
             SDL_RenderClear(video.renderer);
-        } else if (!video.software || !draw_scaled_by_us(frame, width, height, pixels, palette, rect)) {
+        } else if (!video.software || machine.overlay.shown ||
+                   !draw_scaled_by_us(frame, width, height, pixels, palette, rect)) {
+            // An overlaid picture stands still, so the renderer's slower scaling will do.
             drawn = draw_scaled_by_renderer(frame, width, height, pixels, palette, rect);
         }
     } catch (const std::bad_alloc&) {
@@ -429,6 +434,11 @@ void sdl_present_if_due(GameTime reached) {
     }
     video.last_present = reached;
     video.presented_once = true;
+}
+
+void sdl_show_again() {
+    video.redraw = true;
+    video.presented_once = false;
 }
 
 void sdl_window_event(const SDL_WindowEvent& event) {

@@ -78,7 +78,8 @@ std::string help_text(const std::string& player_folder, std::span<const OptionRo
     text +=
         "\nKeys: cycle 1 turns left and right with Q W, cycle 2 with B N, cycle 3 with\n"
         "= \\, cycle 4 with Down Right; Esc ends a round. Menus: Up, Down, Enter.\n"
-        "Alt+Enter toggles fullscreen.\n\n"
+        "Up to four pads steer the human cycles in turn. Pause or a pad's Start\n"
+        "holds a round. Alt+Enter toggles fullscreen.\n\n"
         "Settings: STRANDOR.CFG in the folder the game is started in, written by\n"
         "\"Save Config\". With --user-data that folder is ";
     text += player_folder.empty() ? "$XDG_DATA_HOME/strandor\n(~/.local/share/strandor)" : player_folder;

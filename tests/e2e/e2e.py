@@ -18,6 +18,7 @@ class Context:
         self.binary = binary
         self.font = Font(os.path.join(build_dir, "tests", "e2e", "e2e_glyphs"))
         self.close_tool = os.path.join(build_dir, "tests", "e2e", "e2e_close_window")
+        self.pads_tool = os.path.join(build_dir, "tests", "e2e", "e2e_pads")
         self.shots = shots
         self.games = []
 

@@ -7,7 +7,7 @@ import signal
 import subprocess
 import time
 
-from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game,
+from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game, Skip,
                      blue_ramp, close, rgb8, segments, settings_file, yellow_ramp)
 
 SCENARIOS = []
@@ -571,3 +571,191 @@ def a_replay_watched_four_times_faster_ends_sooner(ctx):
     # 23 s of game time, most of it at four times the speed.
     assert game.wait_exit(timeout=15) == 0, "the whole session played to its end"
     assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
+
+
+@scenario
+def pads_through_sdl_virtual_joysticks(ctx):
+    if not os.path.exists(ctx.pads_tool):
+        raise Skip("e2e_pads is not built")
+    game = ctx.game(None)      # its display only: the test program is the game
+    r = subprocess.run([ctx.pads_tool], env=game.env, cwd=game.folder, capture_output=True,
+                       text=True, timeout=120)
+    assert r.returncode == 0, "e2e_pads failed:\n" + r.stdout[-4000:] + r.stderr[-2000:]
+
+
+TRAIL_1, TRAIL_3 = rgb8(63, 20, 20), rgb8(20, 40, 63)
+# X key codes of the places where a US keyboard has Q, W, "=" and "\".
+PLACE_Q, PLACE_W, PLACE_EQUALS, PLACE_BACKSLASH = "24", "25", "21", "51"
+
+
+MARKER = rgb8(63, 63, 63)
+
+
+def heads(frame):
+    """Where the heads of cycles 1 and 3 are: a marker pixel beside the cycle's trail."""
+    found = {}
+    for y in range(1, 152):
+        for x in range(1, 312):
+            if not frame.is_color(x, y, MARKER, 30):
+                continue
+            for c, color in ((1, TRAIL_1), (3, TRAIL_3)):
+                if any(frame.is_color(x + dx, y + dy, color, 30)
+                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                    found[c] = (x, y)
+    return found
+
+
+def headings(game):
+    """Which way cycles 1 and 3 ride, from where their heads go in a while."""
+    def sign(v):
+        return (v > 0) - (v < 0)
+    a = heads(game.capture())
+    time.sleep(0.3)
+    b = heads(game.capture())
+    assert 1 in a and 3 in a and 1 in b and 3 in b, "both heads on the field: %r %r" % (a, b)
+    return {c: (sign(b[c][0] - a[c][0]), sign(b[c][1] - a[c][1])) for c in (1, 3)}
+
+
+def left_of(heading):
+    dx, dy = heading
+    return (dy, -dx)
+
+
+def keys_steer_by_place(ctx, layout, typed):
+    settings = settings_file(modes=(1, 0, 1, 0), speed=300, rounds=1, walls=0, self_hit=0,
+                             grid=0, tracks=(1,) + (0,) * 11)
+    game, _ = start_to_menu(ctx, settings)
+    font = ctx.font
+    r = subprocess.run(["setxkbmap", layout], env=game.env, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Skip("setxkbmap %s: %s" % (layout, r.stderr.strip()))
+    game.keys("Return")
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 1", TRAIL_1),
+                  what="the name prompt of cycle 1")
+    # At a prompt the keys type what the layout puts on them.
+    game.keys(PLACE_Q, PLACE_W, PLACE_BACKSLASH)
+    game.wait_for(lambda f: font.text_matches(f, 12, 15, typed, NAME_GREEN),
+                  what="%r typed on the %s layout" % (typed, layout))
+    game.keys("Return")
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 3", TRAIL_3),
+                  what="the name prompt of cycle 3")
+    game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
+    # In a round the same places turn: Q and "=" left, W and "\" right.
+    first = headings(game)
+    game.keys(PLACE_Q, PLACE_EQUALS, delay=0.01)
+    turned = headings(game)
+    for c in (1, 3):
+        assert turned[c] == left_of(first[c]), \
+            "cycle %d turned left on the %s layout: %r, then %r" % (c, layout, first[c], turned[c])
+    game.keys(PLACE_W, PLACE_BACKSLASH, delay=0.01)
+    back = headings(game)
+    for c in (1, 3):
+        assert back[c] == first[c], \
+            "cycle %d turned right on the %s layout: %r, then %r" % (c, layout, turned[c], back[c])
+
+
+@scenario
+def french_keyboard_steers_by_place(ctx):
+    keys_steer_by_place(ctx, "fr", "az*")
+
+
+@scenario
+def german_keyboard_steers_by_place(ctx):
+    keys_steer_by_place(ctx, "de", "qw#")
+
+
+def shows_paused(font):
+    """PAUSED at twice the font's size in white, in the middle of the picture."""
+    white = rgb8(63, 63, 63)
+
+    def shown(frame):
+        good = total = 0
+        for k, ch in enumerate(b"PAUSED"):
+            for r in range(8):
+                bits = font.rows[ch][r]
+                for c in range(8):
+                    ink = bits & (0x80 >> c)
+                    p = frame.at(112 + 16 * k + 2 * c, 92 + 2 * r)
+                    good += close(p, white, 40) if ink else max(p) < 120
+                    total += 1
+        return good >= 0.95 * total
+    return shown
+
+
+def field_lit(frame):
+    """The field's pixels that are not black, outside the overlay's band."""
+    return {(x, y) for y in range(1, 152) if not 84 <= y < 116 for x in range(1, 312)
+            if max(frame.at(x, y)) > 12}
+
+
+def focus(game, window):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=game.env, check=True,
+                   timeout=10)
+
+
+def silent(samples):
+    return max((abs(v) for v in samples), default=0) < 0.01
+
+
+@scenario
+def losing_focus_holds_a_round_until_a_key(ctx):
+    # Two human cycles that nobody steers ride straight, slowly enough that
+    # they meet each other's trails across the edge only after the test.
+    settings = settings_file(modes=(1, 1, 0, 0), speed=600, rounds=1, walls=0, sound=1,
+                             tracks=(1,) + (0,) * 11)
+    game, _ = start_to_menu(ctx, settings)
+    font = ctx.font
+    game.keys("Return")
+    for n, color in ((1, TRAIL_1), (2, rgb8(20, 63, 20))):
+        game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle %d" % n, color),
+                      what="the name prompt of cycle %d" % n)
+        game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
+    time.sleep(0.5)
+    xev = subprocess.Popen(["xev", "-name", "other", "-geometry", "200x200+0+0"], env=game.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^other$"], env=game.env,
+                               capture_output=True, text=True, timeout=10).stdout.split()
+        assert found, "the other window"
+        other = found[0]
+
+        # Play held: nothing moves, and the focus coming back alone does not resume.
+        focus(game, other)
+        held = game.wait_for(shows_paused(font), timeout=5, what="PAUSED over the round")
+        ctx.screenshot(game, "paused")
+        time.sleep(2.0)
+        assert game.capture().pixels == held.pixels, "nothing moves while the round is held"
+        focus(game, game.window)
+        time.sleep(0.5)
+        assert shows_paused(font)(game.capture()), "still held with the focus back"
+        game.keys("space")
+        resumed = game.wait_for(lambda f: not shows_paused(font)(f), timeout=5, what="play resumed")
+        before, after = field_lit(held), field_lit(resumed)
+        assert before <= after, "the trails go on from where they were (%d pixels lost)" \
+            % len(before - after)
+        time.sleep(1.5)
+        grown = len(field_lit(game.capture()) - after)
+        assert grown > 20, "the cycles ride on (%d new pixels)" % grown
+
+        # Held in the middle of the sounding mass kill: silent at once, and
+        # what is left of it sounds after the key.
+        game.keys("Escape", delay=0.01)
+        focus(game, other)
+        game.wait_for(shows_paused(font), timeout=5, what="PAUSED over the mass kill")
+        heard = len(game.audio())
+        time.sleep(1.5)
+        quiet = game.audio()[heard:]
+        assert len(quiet) > 48000, "the speaker kept running silent (%d samples)" % len(quiet)
+        assert silent(quiet), "no sound while held"
+        focus(game, game.window)
+        held_until = len(game.audio())
+        game.keys("space")
+        time.sleep(0.8)
+        assert not silent(game.audio()[held_until:]), "the mass kill sounds on after the key"
+    finally:
+        xev.terminate()
+        xev.wait(timeout=5)
