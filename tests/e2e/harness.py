@@ -252,8 +252,16 @@ class Game:
         return colours
 
     def _grab(self):
-        r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
-                           env=self.env, capture_output=True, timeout=20)
+        # On a loaded machine import has been seen to stall now and then
+        # with the game and the display fine: a capture that stalls is taken again.
+        for attempt in range(3):
+            try:
+                r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
+                                   env=self.env, capture_output=True, timeout=10)
+                break
+            except subprocess.TimeoutExpired:
+                if attempt == 2:
+                    raise
         if r.returncode != 0:
             raise AssertionError("import failed: " + r.stderr.decode(errors="replace"))
         data = r.stdout
