@@ -85,7 +85,7 @@ if [ -x tests/e2e/run ]; then
 
     echo "== the same with the game built with AddressSanitizer and UndefinedBehaviorSanitizer"
     if build build/asan-window -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=ON \
-            -DSTRANDOR_BENCH=OFF -- strandor e2e_glyphs e2e_close_window; then
+            -DSTRANDOR_BENCH=OFF -- strandor e2e_glyphs e2e_close_window e2e_pads; then
         # Mesa's GL driver, loaded only to learn whether GL renders in software,
         # leaks at exit from a library already unloaded, which LSan cannot name:
         # this run takes SDL's software renderer at once, as the window under

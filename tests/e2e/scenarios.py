@@ -555,9 +555,14 @@ def watching_a_replay_shows_it_again_and_answers_only_its_own_keys(ctx):
     time.sleep(0.6)
     assert game.capture().pixels == held.pixels, "paused"
     game.keys("space")
-    time.sleep(0.3)
-    moving = [game.capture().pixels for _ in range(4)]
-    assert any(p != moving[0] for p in moving[1:]), "going on"
+    # The replay may have moved on to a countdown digit that holds for half a
+    # second: going on is a change within a few seconds.
+    first = game.capture().pixels
+    deadline = time.time() + 3
+    moved = False
+    while not moved and time.time() < deadline:
+        moved = game.capture().pixels != first
+    assert moved, "going on"
     game.keys("Escape")
     assert game.wait_exit() == 0, "Esc ends the replay"
     assert not os.path.exists(game.settings_path), "no settings file read or written"
