@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short fuzz run of the
-# settings reader, the end-to-end tests of the real window under Xvfb, the
+# Builds and runs every test: the unit tests and the regression replays of
+# tests/replays/, the unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a short fuzz run of the settings and replay
+# readers, the end-to-end tests of the real window under Xvfb (against the
+# game as built and against the game built with the two sanitizers), the
 # tests of an install and of the Debian package, and the web build's tests in
 # headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
-    xvfb xauth xdotool imagemagick x11-utils \
+    xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils xkb-data \
     dpkg-dev desktop-file-utils appstream lintian man-db groff-base emscripten chromium ||
     { echo "could not install the build tools"; exit 1; }
 # The browser tests' driver runs on node and comes from the npm registry.
@@ -35,9 +37,12 @@ run_ctest() {
     [ "$fail" -eq 0 ] || status=1
 }
 
-build() {  # folder, cmake options...
+build() {  # folder, cmake options... [-- targets...]
     local dir=$1; shift
-    cmake -S . -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j"$jobs" 2>&1 | grep -E "error|warning|Error" ; return "${PIPESTATUS[0]}"
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    if [ $# -gt 0 ]; then shift; targets=(--target "$@"); fi
+    cmake -S . -B "$dir" "${options[@]}" >/dev/null && cmake --build "$dir" -j"$jobs" "${targets[@]}" 2>&1 | grep -E "error|warning|Error" ; return "${PIPESTATUS[0]}"
 }
 
 echo "== unit tests"
@@ -55,8 +60,8 @@ else
 fi
 
 if [ -x tests/fuzz/run ]; then
-    echo "== fuzzing the settings reader"
-    if tests/fuzz/run 20; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+    echo "== fuzzing the settings reader and the replay reader"
+    if tests/fuzz/run 20; then passed=$((passed + 2)); else failed=$((failed + 1)); status=1; fi
 fi
 
 # Runs a suite that ends with "NAME: N passed, N failed, N skipped" and adds
@@ -77,6 +82,21 @@ run_counted() {
 if [ -x tests/e2e/run ]; then
     echo "== end-to-end tests in a real window"
     run_counted e2e tests/e2e/run build/ci/strandor
+
+    echo "== the same with the game built with AddressSanitizer and UndefinedBehaviorSanitizer"
+    if build build/asan-window -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=ON \
+            -DSTRANDOR_BENCH=OFF -- strandor e2e_glyphs e2e_close_window e2e_pads; then
+        # Mesa's GL driver, loaded only to learn whether GL renders in software,
+        # leaks at exit from a library already unloaded, which LSan cannot name:
+        # this run takes SDL's software renderer at once, as the window under
+        # Xvfb ends up doing anyway.
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            LSAN_OPTIONS=suppressions=$PWD/tests/e2e/lsan.supp:print_suppressions=0 \
+            SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+            run_counted e2e tests/e2e/run build/asan-window/strandor
+    else
+        echo "sanitized game build failed"; status=1; failed=$((failed + 1))
+    fi
 fi
 
 echo "== install, desktop files and the Debian package"

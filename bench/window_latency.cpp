@@ -2,6 +2,8 @@
 // key through the X server at random moments while the play loop runs; for
 // each press we time the move step that applies the turn and the present
 // that shows it, from the moment the event pump queued the key.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,46 +13,41 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/window_round.h"
 #include "game/match.h"
 #include "game/state.h"
 #include "platform/platform.h"
+#include "platform/replay.h"
 #include "platform/sdl_stats.h"
 
 namespace {
 
-std::uint64_t now_ns() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
+struct Latency {
+    std::vector<double> to_step, to_present;  // ms from the key reaching the queue
+};
 
-void set_up_round() {
-    reset_game_state();
-    GameSettings& s = game.settings;
-    s.speed_delay = 100;
-    s.self_hit_on = 0;  // the cycle circles over its own trail
-    s.marker_on = 1;
-    for (int k = 1; k <= 8; ++k) {
-        s.slot_red[k] = 63;
-        s.slot_green[k] = static_cast<i16>(8 * k);
-        s.slot_blue[k] = 20;
-        apply_slot_color(k);
+// Times `samples` presses of the helper thread's key, or as many as come in 30 s.
+Latency measure(int samples) {
+    Latency l;
+    std::uint64_t seen_key = sdl_stats.last_key_ns, key_at = 0, step_at = 0;
+    const std::uint64_t give_up = now_ns() + 30'000'000'000ULL;
+    while (static_cast<int>(l.to_present.size()) < samples && now_ns() < give_up) {
+        play_pass();
+        if (sdl_stats.last_key_ns != seen_key) {  // a press reached the queue
+            seen_key = sdl_stats.last_key_ns;
+            key_at = seen_key;
+            step_at = 0;
+        }
+        if (key_at && !step_at && game.step_countdown == step_delay()) {
+            step_at = now_ns();
+            l.to_step.push_back((step_at - key_at) / 1e6);
+        }
+        if (key_at && step_at && sdl_stats.last_present_ns > step_at) {
+            l.to_present.push_back((sdl_stats.last_present_ns - key_at) / 1e6);
+            key_at = 0;
+        }
     }
-    const int ys[3] = {0, 50, 120};
-    for (int k = 1; k <= 2; ++k) {
-        game.cycle_state[k] = Human;
-        game.cycle_x[k] = 100;
-        game.cycle_y[k] = static_cast<i16>(ys[k]);
-        game.cycle_dx[k] = 1;
-        game.cycle_dy[k] = 0;
-    }
-    game.alive_count = 2;
-    game.step_countdown = step_delay();
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * (v.size() - 1))];
+    return l;
 }
 
 }  // namespace
@@ -73,27 +70,18 @@ int main() {
         }
     });
 
-    std::vector<double> to_step, to_present;
-    std::uint64_t seen_key = sdl_stats.last_key_ns, key_at = 0, step_at = 0;
-    const std::uint64_t give_up = now_ns() + 30'000'000'000ULL;
-    while (static_cast<int>(to_present.size()) < kSamples && now_ns() < give_up) {
-        play_pass();
-        if (sdl_stats.last_key_ns != seen_key) {  // a press reached the queue
-            seen_key = sdl_stats.last_key_ns;
-            key_at = seen_key;
-            step_at = 0;
-        }
-        if (key_at && !step_at && game.step_countdown == step_delay()) {
-            step_at = now_ns();
-            to_step.push_back((step_at - key_at) / 1e6);
-        }
-        if (key_at && step_at && sdl_stats.last_present_ns > step_at) {
-            to_present.push_back((sdl_stats.last_present_ns - key_at) / 1e6);
-            key_at = 0;
-        }
-    }
+    Latency plain = measure(kSamples);
+    // The same again while a replay of it is written: recording must cost nothing.
+    std::string error;
+    const std::string replay = "/tmp/strandor-latency-" + std::to_string(getpid()) + ".replay";
+    const bool recording = start_recording(replay, "bench", error);
+    Latency recorded = recording ? measure(kSamples) : Latency{};
+    stop_replay();
+    std::remove(replay.c_str());
     done = true;
     presser.join();
+    const std::vector<double>& to_step = plain.to_step;
+    const std::vector<double>& to_present = plain.to_present;
     if (to_present.empty()) {
         report_figure("latency_samples", 0, "presses (xdotool could not reach the window)");
         report_goal("key to screen within one refresh plus one move step", false);
@@ -109,5 +97,15 @@ int main() {
     report_figure("latency_budget", budget, "ms (one refresh plus one move step)");
     report_goal("key to screen within one refresh plus one move step (95th percentile)",
                 percentile(to_present, 0.95) <= budget);
+    if (recorded.to_present.empty()) {
+        report_goal("no added latency while recording a replay", false);
+        end_program(0);
+    }
+    const double median = percentile(recorded.to_present, 0.5);
+    report_figure("latency_recording_key_to_screen_median", median, "ms");
+    report_figure("latency_recording_key_to_screen_p95", percentile(recorded.to_present, 0.95), "ms");
+    // A replay write is a few microseconds; a millisecond is well inside the noise of 40 presses.
+    report_goal("recording a replay adds under 1 ms to the key-to-screen median",
+                median <= percentile(to_present, 0.5) + 1.0);
     end_program(0);
 }

@@ -16,6 +16,8 @@ void pick_field();                     // sets game.round_field
 void draw_status_panel();
 void count_down();                     // game/count_down.cpp
 void play_loop();                      // game/play_loop.cpp, returns when the round is over
+// Tells the platform the turn keys of the human cycles, as play begins.
+void start_play_steering();
 void play_pass();                      // one keyboard poll, and a move step when one is due
 void handle_play_key();
 void move_step();

@@ -1,8 +1,27 @@
+#include <array>
 #include <cctype>
+#include <string_view>
 
 #include "game/cpu_steer.h"
 #include "game/match.h"
 #include "platform/platform.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// The turn keys of cycles 1..4 as handle_play_key tests them: left, right.
+constexpr SteeringKeys kTurnKeys[5] = {{}, {"Q", "W"}, {"B", "N"}, {"=", "\\"}, {"\0P"sv, "\0M"sv}};
+
+}  // namespace
+
+// Only the human cycles steer by keys.
+void start_play_steering() {
+    std::array<SteeringKeys, 5> human{};
+    for (int k = 1; k <= 4; ++k)
+        if (game.cycle_state[k] == Human) human[k] = kTurnKeys[k];
+    start_steering(human);
+}
 
 i16 step_delay() {
     return game.settings.speed_delay < 1 ? i16{1} : game.settings.speed_delay;
@@ -40,6 +59,8 @@ void move_step() {
     g.current_cycle = 4;
 
     if (g.alive_count < 2) {
+        stop_steering();
+        round_checkpoint(g.settings.round_count - g.rounds_left, g.cycle_score);
         while (poll_key().empty()) {
         }
         show_standings();
@@ -56,6 +77,7 @@ void play_pass() {
 }
 
 void play_loop() {
+    start_play_steering();
     flush_keys();
     game.round_over = false;
     while (!game.round_over) play_pass();

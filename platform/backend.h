@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 enum class WaitKind {
     Poll,     // one keyboard poll: the fixed pass cost
@@ -30,9 +31,10 @@ struct Backend {
     // True once there is a window (or, headless, a display mode) on which the
     // fatal report can be shown and a key pressed.
     bool (*has_screen)();
-    // The fatal report `text` has gone to standard error and, when there is
-    // a screen, onto it. Returns whether the report should wait for a key (on
-    // the screen, or on a terminal).
+    // The fatal report `text` has gone to standard error. The backend may now
+    // open a screen for it (the window does when no terminal shows standard
+    // error); the core then shows it there. Returns whether the report should
+    // wait for a key (on the screen, or on a terminal).
     bool (*fatal_report)(const std::string& text);
     // Ends the process (headless: throws headless::ProgramEnd). Never returns.
     void (*exit)(int status);
@@ -47,13 +49,18 @@ extern const Backend web_backend;       // platform/web_backend.cpp, in the web 
 const Backend* default_backend();
 void use_backend(const Backend& backend);
 
-inline void backend_advance(GameTime target, WaitKind kind) { machine.backend->advance(target, kind); }
+inline void backend_advance(GameTime target, WaitKind kind) {
+    if (replay_playing()) replay_before_advance();
+    machine.backend->advance(target, kind);
+    end_if_stop_signalled();
+}
 inline void backend_display_mode_changed() { machine.backend->display_mode_changed(); }
 inline void backend_palette_written(int index, Rgb6 color) { machine.backend->palette_written(index, color); }
 inline void backend_tone_scheduled(const Tone& tone) { machine.backend->tone_scheduled(tone); }
 inline bool backend_has_screen() { return machine.backend->has_screen(); }
 inline bool backend_fatal_report(const std::string& text) { return machine.backend->fatal_report(text); }
 [[noreturn]] inline void backend_exit(int status) {
+    replay_session_ends(status);
     machine.backend->exit(status);
     std::abort();
 }

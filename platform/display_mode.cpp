@@ -2,8 +2,10 @@
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 void set_display_mode(DisplayMode mode) {
+    replay_screen_cleared();
     ScreenModel& s = machine.screen;
     s.mode = mode;
     switch (mode) {
@@ -30,6 +32,7 @@ void set_display_mode(DisplayMode mode) {
 }
 
 void clear_screen() {
+    replay_screen_cleared();
     ScreenModel& s = machine.screen;
     std::fill(s.pixels.begin(), s.pixels.end(), std::uint8_t{0});
     s.text_row = 1, s.text_column = 1;

@@ -2,7 +2,7 @@
 
 FrameVersions current_frame() {
     const ScreenModel& s = machine.screen;
-    return {s.pixel_version, s.palette_version, s.mode_version};
+    return {s.pixel_version, s.palette_version, s.mode_version, machine.overlay.version};
 }
 
 void hold_frame(HeldFrame& held, const FrameVersions& shown) {

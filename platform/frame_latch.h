@@ -12,6 +12,7 @@
 struct FrameVersions {
     static constexpr std::uint64_t kNothing = ~std::uint64_t{0};
     std::uint64_t pixel_version = kNothing, palette_version = kNothing, mode_version = kNothing;
+    std::uint64_t overlay_version = kNothing;  // what is laid over the picture
     bool operator==(const FrameVersions&) const = default;
 };
 

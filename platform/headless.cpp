@@ -3,7 +3,6 @@
 #include "platform/headless.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/backend.h"
 
@@ -23,6 +22,7 @@ struct Twin {
     std::vector<headless::PaletteWrite> palette_writes;
     std::string fatal_text;
     int presents = 0;
+    bool keep_logs = true;
     std::uint64_t shown_pixels = 0, shown_palette = 0, shown_mode = 0;
     bool has_screen = false;
 };
@@ -47,15 +47,6 @@ void present_if_due(GameTime from) {
     twin.shown_mode = s.mode_version;
 }
 
-// A test that ends mid-save must not leave a handle or a temporary file behind.
-void drop_open_file() {
-    SettingsFile& f = machine.file;
-    if (!f.handle) return;
-    std::fclose(f.handle);
-    if (f.writing) std::remove(f.temp_name.c_str());
-    f.handle = nullptr;
-}
-
 void advance(GameTime target, WaitKind) {
     const GameTime from = machine.now;
     machine.now = std::max(from, target);
@@ -70,19 +61,19 @@ void display_mode_changed() {
 }
 
 void palette_written(int index, Rgb6 color) {
-    twin.palette_writes.push_back({machine.now, index, color});
+    if (twin.keep_logs) twin.palette_writes.push_back({machine.now, index, color});
 }
 
 void tone_scheduled(const Tone& tone) {
-    twin.tones.push_back({tone.frequency, tone.start, tone.sound_end, tone.end, tone.foreground});
+    if (twin.keep_logs) twin.tones.push_back({tone.frequency, tone.start, tone.sound_end, tone.end, tone.foreground});
 }
 
 bool has_screen() { return twin.has_screen; }
 
 bool fatal_report(const std::string& text) {
     twin.fatal_text = text;
-    if (!machine.keys.empty()) poll_key();
-    return false;
+    // Never waits for a key that is not already there.
+    return twin.has_screen && !machine.keys.empty();
 }
 
 void exit_program(int status) { throw headless::ProgramEnd{status}; }
@@ -98,7 +89,7 @@ __attribute__((weak)) const Backend* default_backend() { return &headless_backen
 namespace headless {
 
 void reset() {
-    drop_open_file();
+    stop_replay();
     machine = Machine{};
     machine.backend = &headless_backend;
     twin = Twin{};
@@ -128,5 +119,6 @@ GameTime now() { return machine.now; }
 const std::string& fatal_text() { return twin.fatal_text; }
 void quiet_fatal_reports(bool quiet) { machine.fatal_report_to_stderr = !quiet; }
 int presents() { return twin.presents; }
+void keep_logs(bool keep) { twin.keep_logs = keep; }
 
 }  // namespace headless

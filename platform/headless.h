@@ -56,5 +56,8 @@ const std::string& fatal_text();
 // that provoke thousands of reports, such as fuzzing. reset() turns it off.
 void quiet_fatal_reports(bool quiet = true);
 int presents();                          // how many frames would have been shown
+// Stops the tone and palette logs growing: a --check of a long session has no
+// use for them. reset() turns them back on.
+void keep_logs(bool keep);
 
 }  // namespace headless

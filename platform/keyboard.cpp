@@ -2,17 +2,21 @@
 #include "platform/machine.h"
 
 void push_key(std::string key) {
+    if (replay_takes_key(key)) return;
     if (machine.keys.size() >= kKeyQueueCapacity) return;
     machine.keys.push_back(std::move(key));
 }
 
 std::string poll_key() {
+    ++machine.polls;
     // Even a poll that finds a key costs its pass: the game's pace is counted in polls.
     backend_advance(machine.now + kPassCost, WaitKind::Poll);
-    if (machine.keys.empty()) return "";
-    std::string key = std::move(machine.keys.front());
-    machine.keys.pop_front();
-    return key;
+    std::string key;
+    if (!machine.keys.empty()) {
+        key = std::move(machine.keys.front());
+        machine.keys.pop_front();
+    }
+    return replay_key(std::move(key));
 }
 
 void flush_keys() {

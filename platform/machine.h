@@ -4,13 +4,15 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
+#include "platform/overlay.h"
 #include "platform/platform.h"
+#include "platform/replay_format.h"
 
 // One integer timebase for everything: 1 unit = 1/910000 s, so a clock tick
 // of 1/18.2 s is exactly 50000 units, every tick fraction the game uses
@@ -67,12 +69,54 @@ struct ToneQueue {
 constexpr std::size_t kKeyQueueCapacity = 15;
 constexpr std::size_t kMaxWaitingTones = 38;
 
+// What the disk gave for the settings file: its first bytes, or why not.
+// More is never read: the parse needs a few hundred bytes, and a file that
+// is huge or endless must not hold the game up.
+constexpr std::size_t kSettingsReadLimit = std::size_t{256} << 10;
+struct SettingsRead {
+    std::string error;               // the fatal report's text, "" when read
+    std::string bytes;               // at most kSettingsReadLimit of them
+    bool cut = false;                // the file went on beyond them
+};
+
+// The only two places where the settings file meets the disk. A replay can
+// record what they answered and answer in their place when played back.
+struct SettingsDisk {
+    SettingsRead (*read)(const std::string& name);
+    // Replaces the file's content with `bytes` whole, or leaves it as it
+    // was; returns "" or the fatal report's text.
+    std::string (*write)(const std::string& name, const std::string& bytes);
+};
+extern const SettingsDisk real_settings_disk;  // platform/settings_disk.cpp
+
 struct SettingsFile {
-    std::FILE* handle = nullptr;
-    std::string name;                // the name the game asked for
-    std::string temp_name;           // writing goes here, renamed on close
+    bool open = false;
     bool writing = false;
-    int line = 1;                    // current line while reading, for reports
+    std::string name;                // the name the game asked for
+    SettingsRead read;               // reading: what the disk gave
+    std::size_t at = 0;              // next byte of read.bytes
+    std::int64_t line = 1;           // the line of that byte, for reports
+    std::string written;             // writing: what close_file puts on disk
+};
+
+enum class ReplayMode { Off, Recording, Watching, Checking };
+
+// A replay being written or played (platform/replay.h).
+struct ReplaySession {
+    ReplayMode mode = ReplayMode::Off;
+    std::string name;                // the file, for messages
+    std::string game_version;        // this game's
+    int fd = -1;                     // recording: written record by record
+    std::size_t written = 0;         // recording: bytes so far
+    std::string bytes;               // playback: the whole file, checked
+    std::size_t next = 0;            // playback: offset of the record after `head`
+    ReplayRecord head;               // playback: the next thing the game must do
+    int head_index = 0;              // its number in the file
+    int rounds = 0;                  // playback: rounds checked so far
+    std::uint64_t history = 0;       // every screen cleared so far, in one number
+    bool paused = false, fast = false, stop = false;  // watching: the viewer's keys
+    std::string note;                // watching: what the overlay says at the end
+    const SettingsDisk* disk_below = nullptr;  // the settings disk the replay stands in front of
 };
 
 struct Backend;
@@ -84,12 +128,18 @@ struct Machine {
     std::deque<std::string> keys;    // type-ahead, at most 15
     ToneQueue tones;
     GameTime now = 0;
+    std::uint64_t polls = 0;         // keyboard polls so far: when each key was read
     std::uint64_t random_state = 0x853c49e6748fea9bULL;
     std::deque<double> scripted_random;  // tests: next_random returns these first
     std::optional<double> fixed_clock;   // tests: seconds_since_midnight reads this
     SettingsFile file;
+    const SettingsDisk* settings_disk = &real_settings_disk;
+    Input input;                     // steering keys, pads, the pause
+    Overlay overlay;                 // laid over the picture by the presenter
     bool fatal_report_to_stderr = true;  // headless::quiet_fatal_reports turns it off
+    ReplaySession replay;
     std::vector<std::string> missing_file_hint;  // set_missing_file_hint, platform/player_folder.h
+    bool in_fatal_report = false;        // every way out now ends with status 1
 };
 
 extern Machine machine;
@@ -100,3 +150,10 @@ void load_default_palette(std::array<Rgb6, 256>& palette);
 std::uint32_t rgb6_to_rgb8(Rgb6 c);  // 0x00RRGGBB, each v becomes (v << 2) | (v >> 4)
 // Drops finished tones from the front of the schedule.
 void retire_tones(GameTime now);
+// A way out that the user or the system asked for (the close button, a stop
+// signal): status 0, but 1 while a fatal report is on show.
+[[noreturn]] void end_on_request();
+// Ends the program so when SIGTERM, SIGINT or SIGHUP came since the last look.
+void end_if_stop_signalled();
+// Readable once a stop signal came, for waits outside the game's own.
+int stop_signal_fd();

@@ -3,6 +3,7 @@
 // only this header; SDL never leaks past platform/.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -58,6 +59,18 @@ std::string poll_key();
 void flush_keys();
 std::string read_line();
 
+// ---- Steering ------------------------------------------------------------
+// The keys, as poll_key gives them, that turn one cycle left and right.
+struct SteeringKeys {
+    std::string_view left, right;
+};
+// From the start of play to the end of the round the game names the turn
+// keys of its human cycles (index k is cycle k, {} for the others): the
+// keys' places on any keyboard layout and the pads then steer those cycles,
+// and the round may be paused.
+void start_steering(const std::array<SteeringKeys, 5>& cycles);
+void stop_steering();
+
 // ---- Sound ---------------------------------------------------------------
 void play_tone(double frequency, double ticks);
 void play_music(std::string_view notes);
@@ -81,11 +94,19 @@ void write_number(long value, LineEnd end,
                   std::source_location where = std::source_location::current());
 void close_file(std::source_location where = std::source_location::current());
 
+// ---- Replays -------------------------------------------------------------
+// A round has just ended, scores of cycles 1..4 in [1..4]: a replay being
+// recorded or checked takes its checkpoint here.
+void round_checkpoint(int round, const std::int16_t (&scores)[5]);
+
 // ---- Leaving -------------------------------------------------------------
 // Shows the error, where it happened and "Hit any key to return to system",
 // waits for a key when someone can press one, and ends with a non-zero status.
 [[noreturn]] void fatal_report(std::string_view error, std::source_location where);
 [[noreturn]] void end_program(int status = 0);
+// From now on SIGTERM, SIGINT and SIGHUP end the program at its next wait,
+// as the window's close button does. For the program itself, not for tests.
+void catch_stop_signals();
 
 // ---- Shared helper -------------------------------------------------------
 // Real to integer, halves to the even neighbour. Saturates far outside the

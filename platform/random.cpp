@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "platform/replay.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ std::uint64_t splitmix64(std::uint64_t& state) {
 }  // namespace
 
 void seed_random(double seed) {
+    seed = replay_seed(seed);
     if (seed == 0) seed = 0;  // -0.0 and 0.0 seed alike
     std::uint64_t state = std::bit_cast<std::uint64_t>(seed);
     machine.random_state = splitmix64(state);

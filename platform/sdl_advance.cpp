@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 
 constexpr auto kAllowedLead = std::chrono::milliseconds(1);
+constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / kRefreshHz);
 constexpr auto kPumpEvery = std::chrono::milliseconds(1);
 // Longer than the longest wake-up measured with every core busy (170 ms),
 // shorter than a window drag or a suspend.
@@ -31,6 +32,7 @@ struct Pace {
     Clock::time_point real_anchor;
     GameTime game_anchor = 0;
     Clock::time_point last_pump;
+    int speed = 1;  // game time per real time: 4 while a replay runs fast
 };
 
 Pace pace;
@@ -47,10 +49,13 @@ GameTime ns_to_units(nanoseconds ns) {
     return seconds * kUnitsPerSecond + rest * kUnitsPerSecond / 1'000'000'000;
 }
 
-Clock::time_point real_time_of(GameTime t) { return pace.real_anchor + units_to_ns(t - pace.game_anchor); }
+Clock::time_point real_time_of(GameTime t) {
+    return pace.real_anchor + units_to_ns(t - pace.game_anchor) / pace.speed;
+}
 
 GameTime game_time_at(Clock::time_point real) {
-    return pace.game_anchor + ns_to_units(std::chrono::duration_cast<nanoseconds>(real - pace.real_anchor));
+    return pace.game_anchor +
+           ns_to_units(std::chrono::duration_cast<nanoseconds>(real - pace.real_anchor)) * pace.speed;
 }
 
 void anchor(Clock::time_point real, GameTime game) {
@@ -82,6 +87,19 @@ Clock::time_point wake_time(GameTime target, WaitKind kind, GameTime reached) {
     return real_time_of(wake);
 }
 
+// A replay paused by its viewer: game time stands still, the window lives.
+void hold_while_paused() {
+    const ReplaySession& r = machine.replay;
+    if (!r.paused || r.stop) return;
+    sdl_pause_audio(true);
+    while (r.paused && !r.stop) {
+        sdl_wait_for_events(kRefresh);
+        sdl_present_if_due(machine.now);
+    }
+    sdl_pause_audio(false);
+    pace.anchored = false;
+}
+
 }  // namespace
 
 double sdl_seconds_behind() {
@@ -91,16 +109,31 @@ double sdl_seconds_behind() {
 
 void sdl_advance(GameTime target, WaitKind kind) {
     target = std::max(target, machine.now);
+    hold_while_paused();
+    const int speed = machine.replay.fast ? 4 : 1;
+    if (speed != pace.speed) {
+        pace.speed = speed;
+        pace.anchored = false;
+    }
     if (kind == WaitKind::Tone) sdl_latch_frame();
     Clock::time_point real = Clock::now();
     if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLag) anchor(real, machine.now);
 
-    const Clock::time_point due = real_time_of(target);
+    Clock::time_point due = real_time_of(target);
     for (;;) {
         pump_if_due(real);
+        if (machine.input.held) {
+            // Game time stands where it got to; the clock picks up afresh after.
+            const GameTime reached = std::clamp(game_time_at(real), machine.now, target);
+            sdl_hold_while_paused(reached);
+            real = Clock::now();
+            anchor(real, reached);
+            due = real_time_of(target);
+        }
         const GameTime reached = std::clamp(game_time_at(real), machine.now, target);
         sdl_present_if_due(reached);
-        if (due - real <= kAllowedLead) break;
+        // The viewer ended the replay: the next wait takes the program out.
+        if (due - real <= kAllowedLead || machine.replay.stop) break;
         wait_until(wake_time(target, kind, reached));
         real = Clock::now();
     }

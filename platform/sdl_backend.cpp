@@ -1,4 +1,6 @@
 // The remaining hooks of the window backend.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/backend.h"
@@ -12,6 +14,7 @@ void display_mode_changed() {
     if (machine.screen.mode != DisplayMode::Text80 && !sdl_has_window()) {
         sdl_open_window();
         sdl_open_audio();
+        sdl_open_pads();
     }
     sdl_mode_changed();
 }
@@ -20,13 +23,19 @@ void palette_written(int, Rgb6) {}
 
 void tone_scheduled(const Tone& tone) {
     sdl_open_audio();
-    sdl_queue_tone(tone);
+    // A replay run four times faster is watched, not heard.
+    if (!machine.replay.fast) sdl_queue_tone(tone);
 }
 
 bool has_screen() { return sdl_has_window(); }
 
-// In the window someone can always press a key.
-bool fatal_report(const std::string&) { return true; }
+// Started from a desktop, nobody reads standard error: the report needs the
+// window, even when nothing had opened it yet. In the window someone can
+// always press a key.
+bool fatal_report(const std::string&) {
+    if (!sdl_has_window() && !isatty(STDERR_FILENO)) sdl_open_window_quietly();
+    return true;
+}
 
 void exit_program(int status) { sdl_shut_down(status); }
 
@@ -34,6 +43,7 @@ void exit_program(int status) { sdl_shut_down(status); }
 
 void sdl_shut_down(int status) {
     sdl_close_audio();
+    sdl_close_pads();
     sdl_close_window();
     SDL_Quit();
     std::exit(status);

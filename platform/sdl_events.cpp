@@ -18,7 +18,10 @@ namespace {
 struct Connection {
     int fd = -1;
     bool drained = false;  // nothing read off it that the pump has not taken
+    std::chrono::steady_clock::time_point last_pump;
 };
+
+constexpr auto kLookForPadsEvery = std::chrono::milliseconds(250);
 
 Connection connection;
 
@@ -95,6 +98,7 @@ void key_down(const SDL_KeyboardEvent& event) {
         if (!event.repeat) sdl_toggle_fullscreen();
         return;
     }
+    if (sdl_round_key_down(event)) return;
     if (event.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) modified_key_down(event);
     if (enter) return push_key("\r");
     if (key == SDLK_ESCAPE) return push_key("\x1b");
@@ -104,25 +108,34 @@ void key_down(const SDL_KeyboardEvent& event) {
 }
 
 void text_typed(const char* text) {
+    if (sdl_text_taken()) return;
     for (const char* c = text; *c; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
-        if (byte >= 32 && byte <= 126) push_key(std::string(1, *c));
+        if (byte >= 32 && byte <= 126 && !drops_typed_in_round(*c)) push_key(std::string(1, *c));
     }
 }
 
 void handle_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        sdl_shut_down(0);
+        end_on_request();
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) sdl_shut_down(0);
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_on_request();
         sdl_window_event(event.window);
+        sdl_round_window_event(event.window);
         break;
     case SDL_KEYDOWN:
         key_down(event.key);
         break;
     case SDL_TEXTINPUT:
         text_typed(event.text.text);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        sdl_pad_event(event);
         break;
     case SDL_RENDER_TARGETS_RESET:
         sdl_render_reset(false);
@@ -153,24 +166,31 @@ void wait_through_sdl(std::chrono::nanoseconds timeout) {
 }  // namespace
 
 void sdl_pump_events() {
+    end_if_stop_signalled();  // here too, so a long wait does not hold it up
     if (!sdl_has_window()) return;
     SDL_Event event;
     const std::size_t waiting = machine.keys.size();
     while (SDL_PollEvent(&event)) handle_event(event);
+    sdl_repeat_pads();
     note_key_time(waiting);
     connection.drained = true;
+    connection.last_pump = std::chrono::steady_clock::now();
 }
 
 void sdl_wait_for_events(std::chrono::nanoseconds timeout) {
     if (timeout <= std::chrono::nanoseconds::zero()) return;
     if (connection.fd < 0) return wait_through_sdl(timeout);
-    // Game controllers are read in the pump, not through the connection.
-    if (!connection.drained || SDL_WasInit(SDL_INIT_JOYSTICK)) sdl_pump_events();
+    if (!connection.drained) sdl_pump_events();
     pollfd ready{connection.fd, POLLIN, 0};
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
     const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
-    // Readable, or a signal (SDL makes a quit of an interrupt).
-    if (ppoll(&ready, 1, &wait, nullptr) != 0) sdl_pump_events();
+    // Readable, or a signal (a stop signal ends the program in the pump).
+    const bool woken = ppoll(&ready, 1, &wait, nullptr) != 0;
+    // Pads are read in the pump, not through the connection: on every wake
+    // while one is plugged in, and now and then to notice one plugged in.
+    const bool pads_due = SDL_NumJoysticks() > 0 ||
+                          std::chrono::steady_clock::now() - connection.last_pump > kLookForPadsEvery;
+    if (woken || pads_due) sdl_pump_events();
 }
 
 void sdl_watch_connection(SDL_Window* window) {

@@ -14,6 +14,8 @@
 bool sdl_has_window();
 // Opens the window on a real display, or ends the program with status 1.
 void sdl_open_window();
+// The same, but without a display it says nothing and returns false.
+bool sdl_open_window_quietly();
 void sdl_mode_changed();
 // Presents once when a refresh boundary has passed since the last present
 // and there is something new to show (a latched frame first).
@@ -22,6 +24,8 @@ void sdl_present_if_due(GameTime reached);
 void sdl_latch_frame();
 // The game time at which a present is due, when there is something new to show.
 std::optional<GameTime> sdl_present_pending_at();
+// Presents at the next chance, refresh boundary or not.
+void sdl_show_again();
 void sdl_window_event(const SDL_WindowEvent& event);
 void sdl_render_reset(bool device_lost);
 void sdl_toggle_fullscreen();
@@ -30,10 +34,48 @@ void sdl_close_window();
 // sdl_icon.cpp
 void sdl_set_window_icon(SDL_Window* window);
 
+// sdl_overlay.cpp: what a replay being watched shows over the picture
+bool sdl_overlay_changed();
+// Returns where it drew, empty when there is nothing to show.
+SDL_Rect sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture);
+void sdl_drop_overlay();
+
+// sdl_window_size.cpp: how large the window and what it shows may grow.
+// Keeps the news of a size too large from SDL's renderer, which would make a
+// surface of that size at once. Before the window is made.
+void sdl_hold_back_huge_sizes();
+// The window's maximum: the largest display.
+void sdl_limit_window_size(SDL_Window* window);
+// False when the window is larger than any picture we make for it: nothing
+// is presented then, and the last good picture stays.
+bool sdl_window_size_allowed(SDL_Window* window);
+// Asks a window that grew past its maximum anyway to come back within it.
+void sdl_shrink_window_if_too_large(SDL_Window* window);
+
 // sdl_audio.cpp
 void sdl_open_audio();
 void sdl_queue_tone(const Tone& tone);
+// Stops the sound where it is (a replay paused) and lets it go on.
+void sdl_pause_audio(bool paused);
 void sdl_close_audio();
+// Silent at once while held; plays on from where it was.
+void sdl_hold_audio(bool held);
+
+// sdl_pads.cpp
+void sdl_open_pads();
+void sdl_pad_event(const SDL_Event& event);
+void sdl_repeat_pads();
+void sdl_close_pads();
+
+// sdl_round_keys.cpp: keys by their place during a round, and the pause.
+// True when the press is dealt with there.
+bool sdl_round_key_down(const SDL_KeyboardEvent& event);
+// True when typed text belongs to a press already dealt with.
+bool sdl_text_taken();
+void sdl_round_window_event(const SDL_WindowEvent& event);
+
+// sdl_pause.cpp: the window while a round is held; game time stands at `reached`.
+void sdl_hold_while_paused(GameTime reached);
 
 // sdl_advance.cpp: the backend's advance
 void sdl_advance(GameTime target, WaitKind kind);

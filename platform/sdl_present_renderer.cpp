@@ -4,19 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/overlay.h"
 #include "platform/sdl_present.h"
 
 namespace {
 
 struct Gpu {
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr;  // the framebuffer, one texel per pixel
-    SDL_Texture* scaled = nullptr;  // integer multiple of it, nearest
-    int screen_w = 0, screen_h = 0, scaled_w = 0, scaled_h = 0;
-    std::array<std::uint32_t, 256> lookup{};
-    std::uint64_t lookup_version = kNoVersion;
-    Frame uploaded;                 // what the screen texture holds
-    std::vector<std::uint32_t> converted;
+    Canvas canvas;
     SDL_RendererInfo info{};
 };
 
@@ -37,108 +31,111 @@ bool gl_renders_in_software(SDL_Renderer* renderer) {
                     std::strstr(name, "Software Rasterizer"));
 }
 
-void drop_textures() {
-    if (gpu.screen) SDL_DestroyTexture(gpu.screen);
-    if (gpu.scaled) SDL_DestroyTexture(gpu.scaled);
-    gpu.screen = gpu.scaled = nullptr;
-    gpu.screen_w = gpu.screen_h = gpu.scaled_w = gpu.scaled_h = 0;
-    gpu.uploaded = Frame{};
-}
-
-bool make_textures(int width, int height, const SDL_Rect& rect) {
-    if (gpu.screen && (gpu.screen_w != width || gpu.screen_h != height)) drop_textures();
-    if (!gpu.screen) {
-        gpu.screen = SDL_CreateTexture(gpu.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       width, height);
-        if (!gpu.screen) return false;
-        SDL_SetTextureScaleMode(gpu.screen, SDL_ScaleModeNearest);
-        gpu.screen_w = width, gpu.screen_h = height;
-        gpu.uploaded = Frame{};
+bool make_textures(Canvas& c, int width, int height, const SDL_Rect& rect) {
+    if (c.screen && (c.screen_w != width || c.screen_h != height)) drop_picture_textures(c);
+    if (!c.screen) {
+        c.screen = SDL_CreateTexture(c.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                     height);
+        if (!c.screen) return false;
+        SDL_SetTextureScaleMode(c.screen, SDL_ScaleModeNearest);
+        c.screen_w = width, c.screen_h = height;
+        c.uploaded = Frame{};
     }
-    if (!SDL_RenderTargetSupported(gpu.renderer)) return true;
+    if (!SDL_RenderTargetSupported(c.renderer)) return true;
     // Whole multiples per axis keep every pixel the same size; the smooth
     // pass to the monitor shape then only blends at pixel edges.
     const int sw = width * std::max(1, rect.w / width);
     const int sh = height * std::max(1, rect.h / height);
-    if (gpu.scaled && (gpu.scaled_w != sw || gpu.scaled_h != sh)) {
-        SDL_DestroyTexture(gpu.scaled);
-        gpu.scaled = nullptr;
+    if (c.scaled && (c.scaled_w != sw || c.scaled_h != sh)) {
+        SDL_DestroyTexture(c.scaled);
+        c.scaled = nullptr;
     }
-    if (!gpu.scaled) {
-        gpu.scaled = SDL_CreateTexture(gpu.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
-        if (gpu.scaled) SDL_SetTextureScaleMode(gpu.scaled, SDL_ScaleModeLinear);
-        gpu.scaled_w = sw, gpu.scaled_h = sh;
+    if (!c.scaled) {
+        c.scaled = SDL_CreateTexture(c.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+        if (c.scaled) SDL_SetTextureScaleMode(c.scaled, SDL_ScaleModeLinear);
+        c.scaled_w = sw, c.scaled_h = sh;
     }
     return true;
 }
 
-void upload(const Picture& p) {
-    if (p.frame.palette_version != gpu.lookup_version) {
+void upload(Canvas& c, const Picture& p) {
+    if (p.frame.palette_version != c.lookup_version) {
         for (std::size_t i = 0; i < p.palette->size(); ++i)
-            gpu.lookup[i] = 0xFF000000u | rgb6_to_rgb8((*p.palette)[i]);
-        gpu.lookup_version = p.frame.palette_version;
+            c.lookup[i] = 0xFF000000u | rgb6_to_rgb8((*p.palette)[i]);
+        c.lookup_version = p.frame.palette_version;
     }
-    if (p.frame.pixel_version == gpu.uploaded.pixel_version &&
-        p.frame.palette_version == gpu.uploaded.palette_version)
+    if (p.frame.pixel_version == c.uploaded.pixel_version && p.frame.palette_version == c.uploaded.palette_version &&
+        p.frame.overlay_version == c.uploaded.overlay_version)
         return;
     const std::size_t count = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
-    gpu.converted.resize(count);
-    for (std::size_t i = 0; i < count; ++i) gpu.converted[i] = gpu.lookup[p.pixels[i]];
-    SDL_UpdateTexture(gpu.screen, nullptr, gpu.converted.data(), p.width * 4);
-    gpu.uploaded = p.frame;
-}
-
-void draw_scaled(const Picture& p, const SDL_Rect& rect) {
-    SDL_RenderClear(gpu.renderer);
-    if (!make_textures(p.width, p.height, rect)) return;
-    upload(p);
-    if (gpu.scaled && SDL_SetRenderTarget(gpu.renderer, gpu.scaled) == 0) {
-        SDL_RenderCopy(gpu.renderer, gpu.screen, nullptr, nullptr);
-        SDL_SetRenderTarget(gpu.renderer, nullptr);
-        SDL_RenderCopy(gpu.renderer, gpu.scaled, nullptr, &rect);
-    } else {
-        SDL_RenderCopy(gpu.renderer, gpu.screen, nullptr, &rect);
-    }
+    c.converted.resize(count);
+    for (std::size_t i = 0; i < count; ++i) c.converted[i] = c.lookup[p.pixels[i]];
+    // The one place the overlay joins the picture, never the game's screen.
+    compose_overlay(machine.overlay, c.converted.data(), p.width, p.height);
+    SDL_UpdateTexture(c.screen, nullptr, c.converted.data(), p.width * 4);
+    c.uploaded = p.frame;
 }
 
 }  // namespace
 
+bool draw_picture(Canvas& c, const Picture& p, const SDL_Rect& rect) {
+    SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(c.renderer);
+    if (p.width <= 0 || p.height <= 0 || rect.w <= 0 || rect.h <= 0) return true;
+    if (!make_textures(c, p.width, p.height, rect)) return false;
+    upload(c, p);
+    if (c.scaled && SDL_SetRenderTarget(c.renderer, c.scaled) == 0) {
+        SDL_RenderCopy(c.renderer, c.screen, nullptr, nullptr);
+        SDL_SetRenderTarget(c.renderer, nullptr);
+        SDL_RenderCopy(c.renderer, c.scaled, nullptr, &rect);
+    } else {
+        SDL_RenderCopy(c.renderer, c.screen, nullptr, &rect);
+    }
+    return true;
+}
+
+void drop_picture_textures(Canvas& c) {
+    if (c.screen) SDL_DestroyTexture(c.screen);
+    if (c.scaled) SDL_DestroyTexture(c.scaled);
+    c.screen = c.scaled = nullptr;
+    c.screen_w = c.screen_h = c.scaled_w = c.scaled_h = 0;
+    c.uploaded = Frame{};
+    sdl_drop_overlay();
+}
+
 bool renderer_open(SDL_Window* window, bool only_gpu) {
     // Any renderer that waits for the vertical blank does not tear.
-    gpu.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!gpu.renderer || SDL_GetRendererInfo(gpu.renderer, &gpu.info) != 0) {
+    gpu.canvas.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!gpu.canvas.renderer || SDL_GetRendererInfo(gpu.canvas.renderer, &gpu.info) != 0) {
         renderer_close();
         return false;
     }
     // SDL's own software renderer would copy the whole window on every
     // present; the surface path does its job for less.
     const bool sdl_software = (gpu.info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (sdl_software || (only_gpu && gl_renders_in_software(gpu.renderer))) {
+    if (sdl_software || (only_gpu && gl_renders_in_software(gpu.canvas.renderer))) {
         renderer_close();
         return false;
     }
     return true;
 }
 
-void renderer_show(const Picture& p) {
-    SDL_SetRenderDrawColor(gpu.renderer, 0, 0, 0, 255);
+bool renderer_show(const Picture& p) {
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(gpu.renderer, &ow, &oh);
+    SDL_GetRendererOutputSize(gpu.canvas.renderer, &ow, &oh);
     const SDL_Rect rect = monitor_rect(ow, oh);
-    if (p.width <= 0 || p.height <= 0 || rect.w <= 0 || rect.h <= 0)
-        SDL_RenderClear(gpu.renderer);
-    else
-        draw_scaled(p, rect);
-    SDL_RenderPresent(gpu.renderer);
+    if (!draw_picture(gpu.canvas, p, rect)) return false;
+    sdl_draw_overlay(gpu.canvas.renderer, rect);
+    SDL_RenderPresent(gpu.canvas.renderer);
+    return true;
 }
 
-void renderer_lost_textures() { drop_textures(); }
+void renderer_lost_textures() { drop_picture_textures(gpu.canvas); }
 
 void renderer_close() {
-    drop_textures();
-    if (gpu.renderer) SDL_DestroyRenderer(gpu.renderer);
-    gpu.renderer = nullptr;
-    gpu.lookup_version = kNoVersion;
+    drop_picture_textures(gpu.canvas);
+    if (gpu.canvas.renderer) SDL_DestroyRenderer(gpu.canvas.renderer);
+    gpu = Gpu{};
 }
 
 const char* renderer_name() { return gpu.info.name ? gpu.info.name : ""; }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,11 +44,12 @@ Video video;
 
 // Only drivers that put a window in front of someone: the dummy and offscreen
 // drivers would run the game invisibly, evdev shows nothing by itself.
-void init_real_video() {
+// Returns "" or why none would start.
+std::string init_real_video() {
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_display(std::string(chosen) + ": " + SDL_GetError());
-        return;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string(chosen) + ": " + SDL_GetError();
+        return "";
     }
     std::string reasons;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
@@ -58,11 +60,11 @@ void init_real_video() {
         const int saved = sdl_silence_stderr();
         const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         sdl_restore_stderr(saved);
-        if (opened) return;
+        if (opened) return "";
         if (!reasons.empty()) reasons += "; ";
         reasons += name + ": " + SDL_GetError();
     }
-    no_display(reasons.empty() ? "no video driver compiled in" : reasons);
+    return reasons.empty() ? "no video driver compiled in" : reasons;
 }
 
 void window_size(int& width, int& height) {
@@ -84,16 +86,29 @@ const char* render_driver_asked() {
 }
 
 // Every present goes through here: the one place that decides what the
-// window shows of a picture.
+// window shows of a picture. A picture that cannot be made (too large a
+// window, no memory) is not presented: the window keeps the last good one,
+// and the game goes on.
 bool show(const Picture& picture) {
+    if (!sdl_window_size_allowed(video.window)) {
+        sdl_shrink_window_if_too_large(video.window);
+        return false;
+    }
     const auto began = std::chrono::steady_clock::now();
     sdl_connection_used();
-    bool shown = true;
-    if (video.path == Path::Surface)
-        shown = surface_show(picture);
-    else
-        renderer_show(picture);
-    if (!shown) return false;
+    bool shown = false;
+    try {
+        shown = video.path == Path::Surface ? surface_show(picture) : renderer_show(picture);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!shown) {
+        // Half made: start again next time.
+        if (video.path == Path::Surface)
+            surface_resized();
+        else
+            renderer_lost_textures();
+        return false;
+    }
     const auto ended = std::chrono::steady_clock::now();
     const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(ended - began).count();
     ++sdl_stats.presents;
@@ -120,36 +135,57 @@ Picture latched_picture() {
 
 bool sdl_has_window() { return video.window != nullptr; }
 
-void sdl_open_window() {
-    if (video.window) return;
+namespace {
+
+// "" once the window is open, else why it could not be.
+std::string open_window() {
+    if (video.window) return "";
     // A window surface is the window system's own memory, never a GL texture
     // that SDL makes for it (and loads a GL driver for).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    init_real_video();
+    if (std::string why = init_real_video(); !why.empty()) return why;
+    sdl_hold_back_huge_sizes();
     sdl_stats.video_driver = SDL_GetCurrentVideoDriver();
     int width = 0, height = 0;
     window_size(width, height);
     video.window = SDL_CreateWindow("Strandor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!video.window) no_display(std::string("cannot open a window: ") + SDL_GetError());
+    if (!video.window) return std::string("cannot open a window: ") + SDL_GetError();
     sdl_set_window_icon(video.window);
     SDL_SetWindowMinimumSize(video.window, 320, 240);
+    sdl_limit_window_size(video.window);
     const PresentPath choice = choose_present_path(render_driver_asked(), gpu_device_present());
-    if (choice != PresentPath::WindowSurface &&
-        renderer_open(video.window, choice == PresentPath::RendererOnGpu))
+    if (choice != PresentPath::WindowSurface && renderer_open(video.window, choice == PresentPath::RendererOnGpu)) {
         video.path = Path::Renderer;
-    else if (surface_open(video.window))
+    } else if (surface_open(video.window)) {
         video.path = Path::Surface;
-    // Wayland and KMS give SDL no window memory of its own: draw as SDL can.
-    else if (renderer_open(video.window, false))
+    } else if (renderer_open(video.window, false)) {
+        // Wayland and KMS give SDL no window memory of its own: draw as SDL can.
         video.path = Path::Renderer;
-    else
-        no_display(std::string("cannot draw in the window: ") + SDL_GetError());
+    } else {
+        const std::string why = std::string("cannot draw in the window: ") + SDL_GetError();
+        SDL_DestroyWindow(video.window);
+        video.window = nullptr;
+        return why;
+    }
     sdl_stats.renderer = video.path == Path::Surface ? "window surface" : renderer_name();
     sdl_stats.vsync = video.path == Path::Renderer && renderer_vsync();
     SDL_StartTextInput();
     sdl_watch_connection(video.window);
     video.redraw = true;
+    return "";
+}
+
+}  // namespace
+
+void sdl_open_window() {
+    if (const std::string why = open_window(); !why.empty()) no_display(why);
+}
+
+bool sdl_open_window_quietly() {
+    if (open_window().empty()) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
 }
 
 void sdl_mode_changed() {
@@ -163,9 +199,11 @@ void sdl_latch_frame() {
 
 void sdl_present_if_due(GameTime reached) {
     if (!video.window) return;
-    // Catching up after a stall the game may pass several refreshes at once:
-    // each gets the present it would have had in time, so that the state
-    // after a held one is not skipped either.
+    if (sdl_overlay_changed()) sdl_show_again();  // now, even while game time stands still
+    // What could not be shown is tried again at the next refresh. Catching
+    // up after a stall the game may pass several refreshes at once: each gets
+    // the present it would have had in time, so that the state after a held
+    // one is not skipped either.
     for (;;) {
         const GameTime at = video.presented_once ? refresh_boundary_after(video.last_present) : reached;
         if (at > reached) return;
@@ -181,6 +219,11 @@ void sdl_present_if_due(GameTime reached) {
         video.last_present = at;
         video.presented_once = true;
     }
+}
+
+void sdl_show_again() {
+    video.redraw = true;
+    video.presented_once = false;
 }
 
 std::optional<GameTime> sdl_present_pending_at() {

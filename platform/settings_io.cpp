@@ -1,202 +1,58 @@
-// The one settings file: numbers read by the old comma-and-line rules, and a
-// save that replaces the file only once everything is safely on disk.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+// The file operations of the settings file. Reading takes the file's bytes
+// from the disk in one go and parses them in memory; writing gathers the
+// bytes and hands them to the disk whole when the file is closed.
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/settings_parse.h"
 
 namespace {
 
-constexpr int kEnd = EOF;
-
-std::string cause(int error, const std::string& name) {
-    if (error == ENOSPC) return "Disk full";
-    return std::string(std::strerror(error)) + ": " + name;
-}
-
-// Closes whatever is open; an unfinished save leaves only the old file.
-void abandon_file() {
-    SettingsFile& f = machine.file;
-    if (f.handle) std::fclose(f.handle);
-    if (f.writing && !f.temp_name.empty()) std::remove(f.temp_name.c_str());
-    f = SettingsFile{};
-}
-
-[[noreturn]] void fail(const std::string& error, std::source_location where) {
-    abandon_file();
+// By value: the error may be part of the file state that is dropped here.
+[[noreturn]] void fail(std::string error, std::source_location where) {
+    machine.file = SettingsFile{};
     fatal_report(error, where);
-}
-
-int next_byte() { return std::fgetc(machine.file.handle); }
-void put_back(int c) {
-    if (c != kEnd) std::ungetc(c, machine.file.handle);
-}
-
-// After a CR: swallow the LF of a CR LF pair. Either way one line ends.
-void finish_line_after_cr() {
-    const int c = next_byte();
-    if (c != '\n') put_back(c);
-    ++machine.file.line;
-}
-
-void check_read_error(std::source_location where) {
-    if (std::ferror(machine.file.handle)) fail(cause(errno ? errno : EIO, machine.file.name), where);
-}
-
-std::string printable(const std::string& text, bool cut) {
-    std::string shown;
-    for (unsigned char c : text) {
-        if (c >= 32 && c <= 126) {
-            shown.push_back(static_cast<char>(c));
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            shown += hex;
-        }
-    }
-    if (cut) shown += "...";
-    return shown;
-}
-
-// The text of one number as it is read: an optional sign, then digits only.
-// Only the first 20 bytes are kept for a report; a longer run of digits is
-// still judged, and is simply too big.
-struct NumberText {
-    std::string shown;
-    bool cut = false;
-    std::size_t length = 0;
-    bool negative = false;
-    bool digits = false;
-    bool bad = false;
-    long value = 0;
-
-    void add(int c) {
-        if (shown.size() < 20) shown.push_back(static_cast<char>(c));
-        else cut = true;
-        if (length++ == 0 && (c == '-' || c == '+')) {
-            negative = c == '-';
-        } else if (c >= '0' && c <= '9') {
-            digits = true;
-            value = std::min(value * 10 + (c - '0'), 100000L);
-        } else {
-            bad = true;
-        }
-    }
-};
-
-// So that the rename itself survives a power cut; nothing to report if not.
-void sync_folder_of(const std::string& name) {
-    const auto slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
 }
 
 }  // namespace
 
 void open_for_reading(std::string_view name, std::source_location where) {
-    abandon_file();
     SettingsFile& f = machine.file;
+    f = SettingsFile{};
     f.name = std::string(name);
-    f.handle = std::fopen(f.name.c_str(), "rb");
-    if (!f.handle) fail(errno == ENOENT ? "File not found" : cause(errno, f.name), where);
-    struct stat info{};
-    if (fstat(fileno(f.handle), &info) == 0 && S_ISDIR(info.st_mode)) fail(cause(EISDIR, f.name), where);
-    f.line = 1;
+    f.read = machine.settings_disk->read(f.name);
+    if (!f.read.error.empty()) fail(f.read.error, where);
+    f.open = true;
 }
 
 std::int16_t read_number(std::source_location where) {
     SettingsFile& f = machine.file;
-    if (!f.handle || f.writing) fail("Bad file mode", where);
-
-    int c = next_byte();
-    for (;; c = next_byte()) {
-        if (c == ' ') continue;
-        // Blank lines before a number do no harm.
-        if (c == '\n') { ++f.line; continue; }
-        if (c == '\r') { finish_line_after_cr(); continue; }
-        break;
-    }
-    check_read_error(where);
-    if (c == kEnd) fail("Input past end of file", where);
-
-    const int line = f.line;
-    NumberText text;
-    for (; c != kEnd && c != ',' && c != ' ' && c != '\r' && c != '\n'; c = next_byte()) text.add(c);
-    while (c == ' ') c = next_byte();
-    if (c == '\r') finish_line_after_cr();
-    else if (c == '\n') ++f.line;
-    else if (c != ',') put_back(c);
-    check_read_error(where);
-
-    if (text.bad || !text.digits)
-        fail("Bad number \"" + printable(text.shown, text.cut) + "\" in line " + std::to_string(line) + " of " +
-                 f.name,
-             where);
-    const long value = text.negative ? -text.value : text.value;
-    if (value < -32768 || value > 32767) fail("Overflow", where);
-    return static_cast<std::int16_t>(value);
+    if (!f.open || f.writing) fail("Bad file mode", where);
+    const ParsedNumber number = parse_number(f);
+    if (!number.error.empty()) fail(number.error, where);
+    return number.value;
 }
 
-void open_for_writing(std::string_view name, std::source_location where) {
-    abandon_file();
+void open_for_writing(std::string_view name, std::source_location) {
     SettingsFile& f = machine.file;
+    f = SettingsFile{};
     f.name = std::string(name);
-    f.temp_name = f.name + ".new";
+    f.open = true;
     f.writing = true;
-
-    // Keep the old file's permissions on its replacement.
-    mode_t mode = 0644;
-    struct stat old{};
-    const bool replacing = stat(f.name.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (replacing) mode = old.st_mode & 07777;
-
-    const int fd = open(f.temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        const int error = errno;
-        const std::string temp = f.temp_name;
-        f.temp_name.clear();  // not ours to remove
-        fail(cause(error, temp), where);
-    }
-    if (replacing) fchmod(fd, mode);  // past the umask
-    f.handle = fdopen(fd, "wb");
-    if (!f.handle) {
-        const int error = errno;
-        close(fd);
-        fail(cause(error, f.temp_name), where);
-    }
 }
 
 void write_number(long value, LineEnd end, std::source_location where) {
     SettingsFile& f = machine.file;
-    if (!f.handle || !f.writing) fail("Bad file mode", where);
-    if (std::fprintf(f.handle, "%ld%s", value, end == LineEnd::Yes ? "\r\n" : ",") < 0)
-        fail(cause(errno ? errno : EIO, f.temp_name), where);
+    if (!f.open || !f.writing) fail("Bad file mode", where);
+    f.written += std::to_string(value);
+    f.written += end == LineEnd::Yes ? "\r\n" : ",";
 }
 
 void close_file(std::source_location where) {
     SettingsFile& f = machine.file;
-    if (!f.handle) return;
-    if (!f.writing) {
-        std::fclose(f.handle);
-        f = SettingsFile{};
-        return;
+    if (f.open && f.writing) {
+        const std::string error = machine.settings_disk->write(f.name, f.written);
+        if (!error.empty()) fail(error, where);
     }
-    if (std::fflush(f.handle) != 0) fail(cause(errno, f.temp_name), where);
-    if (fsync(fileno(f.handle)) != 0 && errno != EINVAL) fail(cause(errno, f.temp_name), where);
-    const int closed = std::fclose(f.handle);
-    f.handle = nullptr;
-    if (closed != 0) fail(cause(errno, f.temp_name), where);
-    if (std::rename(f.temp_name.c_str(), f.name.c_str()) != 0) fail(cause(errno, f.name), where);
-    sync_folder_of(f.name);
     f = SettingsFile{};
 }

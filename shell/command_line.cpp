@@ -11,6 +11,11 @@ namespace {
 constexpr std::array kOptions = {
     OptionRow{"--user-data", nullptr, &CommandLine::user_data, nullptr, nullptr,
               "play in your own settings folder (made on first start)"},
+    OptionRow{"--record", nullptr, nullptr, &CommandLine::record, "FILE", "write a replay of this session to FILE"},
+    OptionRow{"--replay", nullptr, nullptr, &CommandLine::replay, "FILE",
+              "watch a recorded session again (Space, Right, Esc)"},
+    OptionRow{"--check", nullptr, &CommandLine::check, nullptr, nullptr,
+              "with --replay: check it with no window, as fast as it goes"},
     OptionRow{"--help", "-h", &CommandLine::help, nullptr, nullptr, "show this help and exit"},
     OptionRow{"--version", nullptr, &CommandLine::version, nullptr, nullptr, "show the version and exit"},
 };
@@ -52,6 +57,10 @@ CommandLine parse_command_line(std::span<const std::string> args, std::span<cons
             asked.error = "option '" + name + "' needs " + row->value_name;
         }
     }
+    if (!asked.error.empty() || asked.help || asked.version) return asked;
+    if (asked.check && asked.replay.empty()) asked.error = "option '--check' needs --replay FILE";
+    else if (!asked.record.empty() && !asked.replay.empty())
+        asked.error = "options '--record' and '--replay' do not go together";
     return asked;
 }
 
@@ -69,7 +78,8 @@ std::string help_text(const std::string& player_folder, std::span<const OptionRo
     text +=
         "\nKeys: cycle 1 turns left and right with Q W, cycle 2 with B N, cycle 3 with\n"
         "= \\, cycle 4 with Down Right; Esc ends a round. Menus: Up, Down, Enter.\n"
-        "Alt+Enter toggles fullscreen.\n\n"
+        "Up to four pads steer the human cycles in turn. Pause or a pad's Start\n"
+        "holds a round. Alt+Enter toggles fullscreen.\n\n"
         "Settings: STRANDOR.CFG in the folder the game is started in, written by\n"
         "\"Save Config\". With --user-data that folder is ";
     text += player_folder.empty() ? "$XDG_DATA_HOME/strandor\n(~/.local/share/strandor)" : player_folder;

@@ -11,6 +11,9 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool user_data = false;
+    std::string record;  // write a replay of the session here
+    std::string replay;  // play this replay back
+    bool check = false;  // ... on the headless twin, comparing every checkpoint
     std::string error;  // why the command line cannot be followed; "" when it can
 };
 

@@ -1,12 +1,48 @@
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+#include "platform/build_info.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "platform/player_folder.h"
+#include "platform/replay.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 
+namespace {
+
+// Before anything else, so that a relative FILE is where the player typed it.
+bool start_replay(const CommandLine& asked) {
+    std::string error;
+    bool ok = true;
+    if (!asked.record.empty()) ok = start_recording(asked.record, kProgramVersion, error);
+    if (!asked.replay.empty())
+        ok = start_playback(asked.replay, asked.check ? ReplayMode::Checking : ReplayMode::Watching,
+                            kProgramVersion, error);
+    if (!ok) std::fprintf(stderr, "strandor: %s\n", error.c_str());
+    return ok;
+}
+
+// The headless twin: no window, no waiting, game time only.
+int check_replay() {
+    use_backend(headless_backend);
+    // The replay's own bound on game time ends a run that never stops.
+    headless::set_time_limit(std::numeric_limits<GameTime>::max());
+    headless::keep_logs(false);
+    try {
+        start_up();
+    } catch (const headless::ProgramEnd& end) {
+        return end.status;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    catch_stop_signals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const CommandLine asked = parse_command_line(args);
     if (!asked.error.empty()) {
@@ -21,9 +57,12 @@ int main(int argc, char** argv) {
         std::fputs(version_text().c_str(), stdout);
         return 0;
     }
-    if (asked.user_data)
-        enter_player_folder();
-    else
+    if (!start_replay(asked)) return 2;
+    // A replay reads no settings file, so it needs no folder of them.
+    if (asked.user_data) {
+        if (asked.replay.empty()) enter_player_folder();
+    } else
         set_missing_file_hint(missing_settings_hint());
+    if (asked.check) return check_replay();
     start_up();
 }

@@ -18,6 +18,7 @@ class Context:
         self.binary = binary
         self.font = Font(os.path.join(build_dir, "tests", "e2e", "e2e_glyphs"))
         self.close_tool = os.path.join(build_dir, "tests", "e2e", "e2e_close_window")
+        self.pads_tool = os.path.join(build_dir, "tests", "e2e", "e2e_pads")
         self.shots = shots
         self.games = []
 
@@ -64,6 +65,12 @@ def main():
         ok = False
         try:
             fn(ctx)
+            # A sanitized build reports at exit, so every game ends first.
+            for g in ctx.games:
+                g.close()
+                report = g.sanitizer_report()
+                if report:
+                    raise AssertionError("sanitizer report:\n" + report)
             ok = True
             passed += 1
             print("PASS %s (%.1f s)" % (fn.__name__, time.time() - started))

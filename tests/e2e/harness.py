@@ -2,11 +2,14 @@
 captures by ImageMagick's import, audio through SDL's disk driver."""
 
 import os
+import pty
+import select
 import shutil
 import signal
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -157,11 +160,56 @@ class Game:
             raise Skip("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
-    def start(self):
-        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
+    def start(self, terminal=False):
+        """Standard error goes to a pipe (not a terminal, as from a desktop),
+        or with terminal=True all three streams to a terminal of its own."""
+        self.terminal = None
+        self._stderr = []
+        if terminal:
+            self.terminal, child = pty.openpty()
+            streams = dict(stdin=child, stdout=child, stderr=child)
+        else:
+            streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env, **streams)
+        if terminal:
+            os.close(child)
+            self._reader = None
+        else:
+            # Drained as it comes, so a long sanitizer report never blocks the game.
+            self._reader = threading.Thread(target=lambda: self._stderr.extend(iter(
+                lambda: self.proc.stderr.read(4096), b"")), daemon=True)
+            self._reader.start()
         return self
+
+    def terminal_output(self, until, timeout=10):
+        """What the game wrote to its terminal, once `until` is in it."""
+        out = b""
+        deadline = time.time() + timeout
+        while until.encode() not in out and time.time() < deadline:
+            ready, _, _ = select.select([self.terminal], [], [], 0.1)
+            if ready:
+                try:
+                    out += os.read(self.terminal, 4096)
+                except OSError:
+                    break
+        return out.decode(errors="replace")
+
+    def signal(self, number):
+        self.proc.send_signal(number)
+
+    def window_size(self):
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        values = dict(line.split("=", 1) for line in r.stdout.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def resize(self, width, height, at=None):
+        """With `at`, the window moves there first, so a large size stays on screen."""
+        if at is not None:
+            subprocess.run(["xdotool", "windowmove", "--sync", self.window, str(at[0]), str(at[1])],
+                           env=self.env, check=True, capture_output=True, timeout=10)
+        subprocess.run(["xdotool", "windowsize", self.window, str(width), str(height)], env=self.env,
+                       check=True, capture_output=True, timeout=10)
 
     def wait_window(self, timeout=20, name="Strandor"):
         deadline = time.time() + timeout
@@ -208,8 +256,16 @@ class Game:
         return colours
 
     def _grab(self):
-        r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
-                           env=self.env, capture_output=True, timeout=20)
+        # On a loaded machine import has been seen to stall now and then
+        # with the game and the display fine: a capture that stalls is taken again.
+        for attempt in range(3):
+            try:
+                r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
+                                   env=self.env, capture_output=True, timeout=10)
+                break
+            except subprocess.TimeoutExpired:
+                if attempt == 2:
+                    raise
         if r.returncode != 0:
             raise AssertionError("import failed: " + r.stderr.decode(errors="replace"))
         data = r.stdout
@@ -231,14 +287,6 @@ class Game:
         """The whole window as the X server holds it: width, height, RGB bytes."""
         return self._grab()
 
-    def resize(self, width, height, at=None):
-        """With `at`, the window moves there first, so a large size stays on screen."""
-        if at is not None:
-            subprocess.run(["xdotool", "windowmove", "--sync", self.window, str(at[0]), str(at[1])],
-                           env=self.env, check=True, capture_output=True, timeout=10)
-        subprocess.run(["xdotool", "windowsize", "--sync", self.window, str(width), str(height)],
-                       env=self.env, check=True, capture_output=True, timeout=10)
-
     def mapped_libraries(self):
         with open("/proc/%d/maps" % self.proc.pid) as f:
             return {line.split()[-1] for line in f if "/" in line}
@@ -259,6 +307,13 @@ class Game:
         raise AssertionError("timed out waiting for %s (last capture in %s)"
                              % (what, self.folder))
 
+    def check_replay(self, name):
+        """Checks a replay in this game's folder on the headless twin, as CI
+        does: (exit status, what it printed)."""
+        r = subprocess.run([self.binary, "--replay", name, "--check"], cwd=self.folder, env=self.env,
+                           capture_output=True, text=True, timeout=60)
+        return r.returncode, r.stdout + r.stderr
+
     def close_window(self, tool):
         subprocess.run([tool, self.window], env=self.env, check=True, timeout=10)
 
@@ -269,11 +324,18 @@ class Game:
             raise AssertionError("the game did not end within %d s" % timeout)
 
     def stderr_text(self):
-        if self.proc is None or self.proc.poll() is None:
-            return ""
-        if not hasattr(self, "_stderr"):
-            self._stderr = self.proc.stderr.read().decode(errors="replace")
-        return self._stderr
+        if self.proc is None or self.proc.poll() is None or self._reader is None:
+            return ""  # still running, or on a terminal
+        self._reader.join(timeout=5)
+        return b"".join(self._stderr).decode(errors="replace")
+
+    def sanitizer_report(self):
+        """What AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer
+        said, if anything (a sanitized build only)."""
+        lines = self.stderr_text().splitlines()
+        found = [i for i, line in enumerate(lines)
+                 if "Sanitizer" in line and "ERROR" in line or "runtime error:" in line]
+        return "\n".join(lines[found[0]:found[0] + 30]) if found else ""
 
     def audio(self):
         """The samples the game played, as floats (mono, 48000 Hz)."""
@@ -290,11 +352,12 @@ class Game:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
-        for p in (self.proc,):
-            if p is not None:
-                for s in (p.stdout, p.stderr):
-                    if s:
-                        s.close()
+        if getattr(self, "terminal", None) is not None:
+            os.close(self.terminal)
+            self.terminal = None
+        if getattr(self, "_reader", None) is not None:
+            self._reader.join(timeout=5)
+            self.proc.stderr.close()
 
 
 def settings_file(modes=(1, 2, 2, 0), speed=100, rounds=5, sound=1, walls=0, self_hit=1,

@@ -5,6 +5,8 @@ the settings file or the exit status is not what it must be."""
 import ctypes.util
 import glob
 import os
+import signal
+import subprocess
 import time
 
 from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game, Skip,
@@ -374,20 +376,123 @@ def closing_the_window_ends_the_game(ctx):
     assert open(game.settings_path, "rb").read() == original, "nothing saved"
 
 
+WHITE = rgb8(63, 63, 63)
+PROMPT = "Hit any key to return to system"
+
+
+def report_shown(font, first_line):
+    return lambda f: (font.text_matches(f, 1, 1, first_line, WHITE)
+                      and any(font.text_matches(f, r, 1, PROMPT, WHITE) for r in range(3, 8)))
+
+
+def start_to_report(ctx, settings=None):
+    """A start-up that fails with no terminal on standard error, as from a
+    desktop: the report shows in the window."""
+    game = ctx.game(settings).start()
+    game.wait_window()
+    game.wait_for(report_shown(ctx.font, "File not found" if settings is None else "Bad number"),
+                  what="the report in the window")
+    return game
+
+
 @scenario
-def missing_or_damaged_settings_stop_with_the_report(ctx):
-    game = ctx.game(None).start()
-    status = game.wait_exit()
+def a_start_up_failure_without_a_terminal_shows_the_report_in_the_window(ctx):
+    font = ctx.font
+    game = start_to_report(ctx)
+    time.sleep(0.5)
+    assert game.proc.poll() is None, "the report waits for a key"
+    game.keys("space")
+    assert game.wait_exit() == 1, "a key ends the report with status 1"
     err = game.stderr_text()
-    assert status != 0, "a missing file gives a non-zero status"
-    assert "File not found" in err and "Hit any key to return to system" in err, err
+    assert "File not found" in err and PROMPT in err, "the report also goes to standard error: " + err
     assert "start the game as: strandor --user-data" in err, "how to play from the own folder"
     damaged = settings_file().replace(b"1,2,2,0", b"1,2,x,0")
-    game = ctx.game(damaged).start()
-    status = game.wait_exit()
-    err = game.stderr_text()
-    assert status != 0
-    assert "x" in err and "line 1" in err and "Hit any key" in err, err
+    game = start_to_report(ctx, damaged)
+    # Broken between words, not inside one.
+    frame = game.capture()
+    assert font.text_matches(frame, 1, 1, 'Bad number "x" in line 1 of STRANDOR.CFG', WHITE)
+    assert font.text_matches(frame, 2, 1, "in load_settings (settings_file.cpp, ", WHITE)
+    assert font.text_matches(frame, 3, 1, "line ", WHITE), "the place goes on with a whole word"
+    assert font.text_matches(frame, 4, 1, PROMPT, WHITE)
+
+
+@scenario
+def every_way_out_of_the_report_ends_non_zero(ctx):
+    for way in ("the close button", signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        game = start_to_report(ctx)
+        if way == "the close button":
+            game.close_window(ctx.close_tool)
+        else:
+            game.signal(way)
+        assert game.wait_exit() == 1, "status after %s" % (way,)
+
+
+@scenario
+def a_start_up_failure_on_a_terminal_stays_there(ctx):
+    for way in ("a key", signal.SIGTERM):
+        game = ctx.game(None).start(terminal=True)
+        out = game.terminal_output(PROMPT)
+        assert "File not found" in out and PROMPT in out, out
+        time.sleep(0.5)
+        assert game.proc.poll() is None, "the report waits for a key on the terminal"
+        windows = subprocess.run(["xdotool", "search", "--name", "^Strandor$"], env=game.env,
+                                 capture_output=True, text=True).stdout.split()
+        assert not windows, "no window for a report that a terminal shows"
+        if way == "a key":
+            os.write(game.terminal, b" ")
+        else:
+            game.signal(way)
+        assert game.wait_exit() == 1, "status after %s" % (way,)
+
+
+@scenario
+def a_start_up_failure_without_a_display_is_only_the_report(ctx):
+    game = ctx.game(None, display=False).start()
+    assert game.wait_exit() == 1
+    err = game.stderr_text().splitlines()
+    assert err[0] == "File not found" and err[-1] == PROMPT, err
+    assert not [line for line in err if "display" in line], "only the report: %r" % (err,)
+
+
+@scenario
+def stop_signals_end_the_game_cleanly(ctx):
+    original = settings_file()
+    game, _ = start_to_menu(ctx, original)
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(ctx.font), what="the setup menu")
+    game.keys("Down", "Down", "Down", "Down", "Right")  # a change that is not saved
+    games = [(game, signal.SIGTERM)]
+    for number in (signal.SIGINT, signal.SIGHUP):   # these in the intro
+        g = ctx.game(original).start()
+        g.wait_window()
+        games.append((g, number))
+    for g, number in games:
+        g.signal(number)
+        assert g.wait_exit() == 0, "status after signal %d" % number
+        assert open(g.settings_path, "rb").read() == original, "settings untouched"
+        assert sorted(os.listdir(g.folder)) == ["STRANDOR.CFG", "audio.raw"], \
+            os.listdir(g.folder)
+
+
+@scenario
+def a_huge_window_keeps_the_game_running(ctx):
+    # In the sanitized build any allocation over 32 MB fails for this game,
+    # as it would on a machine short of memory.
+    options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""),
+                                     "allocator_may_return_null=1", "max_allocation_size_mb=32"]))
+    game, _ = start_to_menu(ctx, env={"ASAN_OPTIONS": options})
+    # 32000 x 32000 overflows the size of the surface SDL makes for a window;
+    # a 5000 x 3750 window needs pictures of 70 MB.
+    for width, height in ((32000, 32000), (16000, 12000), (5000, 3750)):
+        game.resize(width, height)
+        time.sleep(1.5)
+        assert game.proc.poll() is None, "the game runs on at %d x %d" % (width, height)
+        w, h = game.window_size()
+        assert w <= 8192 and h <= 8192, "the window is back within its maximum: %d x %d" % (w, h)
+    game.resize(960, 720)   # all of it on the screen again, for the capture
+    game.wait_for(main_menu_shown(ctx.font), what="the main menu after the resizes")
+    game.keys("Down", "Down", "Down", "Return")
+    assert game.wait_exit() == 0
 
 
 @scenario
@@ -420,3 +525,299 @@ def a_settings_failure_in_the_window_shows_the_report_and_waits(ctx):
     game.keys("space")
     assert game.wait_exit() != 0, "a non-zero status after the report"
     assert "File not found" in game.stderr_text(), "the report also goes to standard error"
+
+
+def assert_replay_ok(game, name, rounds):
+    status, out = game.check_replay(name)
+    assert status == 0 and out.endswith("replay ok\n"), "the check: %s" % out
+    assert rounds is None or out.count(", match\n") == rounds, "%s rounds checked: %s" % (rounds, out)
+
+
+@scenario
+def a_match_recorded_in_the_window_checks_headless(ctx):
+    game = ctx.game(settings_file(**MATCH), args=("--record", "match.replay")).start()
+    game.wait_window()
+    font = ctx.font
+    game.wait_for(main_menu_shown(font), timeout=25, what="the main menu")
+    game.keys("Return")
+    for n, color in ((1, rgb8(63, 20, 20)), (2, rgb8(20, 63, 20))):
+        game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle %d" % n, color), what="name prompt %d" % n)
+        game.type("Ann" if n == 1 else "Bob")
+        game.keys("Return")
+    for final in (False, True):
+        play_round_cycle_one_turns_back(game)
+        game.wait_for(standings_shown(font, final), what="the standings")
+        game.keys("space")
+    game.wait_for(lambda f: main_menu_shown(font)(f) and cursor_row(font, f, range(18, 22)) == 18,
+                  what="the main menu after the match")
+    game.keys("Down", "Down", "Down", "Return")
+    assert game.wait_exit() == 0
+    # The window and the headless twin agree on every round and on the end.
+    assert_replay_ok(game, "match.replay", 2)
+
+
+@scenario
+def a_recording_cut_short_by_the_close_button_or_sigterm_still_checks(ctx):
+    game = ctx.game(settings_file(), args=("--record", "closed.replay")).start()
+    game.wait_window()
+    game.wait_for(main_menu_shown(ctx.font), timeout=25, what="the main menu")
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(ctx.font), what="the setup menu")
+    game.keys("Down", "Down", "Right")
+    game.close_window(ctx.close_tool)
+    assert game.wait_exit() == 0
+    assert_replay_ok(game, "closed.replay", 0)
+
+    game = ctx.game(settings_file(**dict(MATCH, modes=(2, 2, 0, 0))), args=("--record", "killed.replay")).start()
+    game.wait_window()
+    game.wait_for(main_menu_shown(ctx.font), timeout=25, what="the main menu")
+    game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    time.sleep(2.5)
+    game.proc.send_signal(signal.SIGTERM)
+    game.wait_exit()
+    assert_replay_ok(game, "killed.replay", None)
+
+
+def overlay_shown(frame):
+    """The replay's line of controls, light grey on the bottom left."""
+    return any(frame.is_color(x, y, (224, 224, 224), 40) for y in range(186, 200) for x in range(2, 120))
+
+
+def watch(ctx, name):
+    """The game watching tests/replays/NAME in a folder with no settings file:
+    a replay needs none, and makes none."""
+    replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "replays", name)
+    game = ctx.game(None, args=("--replay", replay)).start()
+    game.wait_window()
+    return game
+
+
+@scenario
+def watching_a_replay_shows_it_again_and_answers_only_its_own_keys(ctx):
+    game = watch(ctx, "two_players.replay")
+    font = ctx.font
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 2", rgb8(20, 63, 20)), timeout=30,
+                  what="the name prompt of cycle 2, reached by the replay's keys")
+    game.keys("x", "y", "Return")           # the viewer's keys do not play
+    frame = game.wait_for(standings_shown(font, False), timeout=30, what="the round standings")
+    assert font.text_matches(frame, 8, 14, "Ann", rgb8(63, 20, 20)), "the recorded name, as typed then"
+    assert font.text_matches(frame, 11, 14, "Bob", rgb8(20, 63, 20))
+    assert overlay_shown(frame), "the replay's controls over the picture"
+    assert font.text_matches(frame, 3, 12, "Winner's Standings", rgb8(0, 0, 0), 255)
+    # Space holds the pulsing title still; Space again lets it go on.
+    game.keys("space")
+    time.sleep(0.5)
+    held = game.capture()
+    time.sleep(0.6)
+    assert game.capture().pixels == held.pixels, "paused"
+    game.keys("space")
+    # The replay may have moved on to a countdown digit that holds for half a
+    # second: going on is a change within a few seconds.
+    first = game.capture().pixels
+    deadline = time.time() + 3
+    moved = False
+    while not moved and time.time() < deadline:
+        moved = game.capture().pixels != first
+    assert moved, "going on"
+    game.keys("Escape")
+    assert game.wait_exit() == 0, "Esc ends the replay"
+    assert not os.path.exists(game.settings_path), "no settings file read or written"
+
+
+@scenario
+def a_replay_watched_four_times_faster_ends_sooner(ctx):
+    game = watch(ctx, "esc_at_the_standings.replay")
+    started = time.time()
+    game.keys("Right")
+    # 23 s of game time, most of it at four times the speed.
+    assert game.wait_exit(timeout=15) == 0, "the whole session played to its end"
+    assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
+
+
+@scenario
+def pads_through_sdl_virtual_joysticks(ctx):
+    if not os.path.exists(ctx.pads_tool):
+        raise Skip("e2e_pads is not built")
+    game = ctx.game(None)      # its display only: the test program is the game
+    r = subprocess.run([ctx.pads_tool], env=game.env, cwd=game.folder, capture_output=True,
+                       text=True, timeout=120)
+    assert r.returncode == 0, "e2e_pads failed:\n" + r.stdout[-4000:] + r.stderr[-2000:]
+
+
+TRAIL_1, TRAIL_3 = rgb8(63, 20, 20), rgb8(20, 40, 63)
+# X key codes of the places where a US keyboard has Q, W, "=" and "\".
+PLACE_Q, PLACE_W, PLACE_EQUALS, PLACE_BACKSLASH = "24", "25", "21", "51"
+
+
+MARKER = rgb8(63, 63, 63)
+
+
+def heads(frame):
+    """Where the heads of cycles 1 and 3 are: a marker pixel beside the cycle's trail."""
+    found = {}
+    for y in range(1, 152):
+        for x in range(1, 312):
+            if not frame.is_color(x, y, MARKER, 30):
+                continue
+            for c, color in ((1, TRAIL_1), (3, TRAIL_3)):
+                if any(frame.is_color(x + dx, y + dy, color, 30)
+                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                    found[c] = (x, y)
+    return found
+
+
+def headings(game):
+    """Which way cycles 1 and 3 ride, from where their heads go in a while."""
+    def sign(v):
+        return (v > 0) - (v < 0)
+    a = heads(game.capture())
+    time.sleep(0.3)
+    b = heads(game.capture())
+    assert 1 in a and 3 in a and 1 in b and 3 in b, "both heads on the field: %r %r" % (a, b)
+    return {c: (sign(b[c][0] - a[c][0]), sign(b[c][1] - a[c][1])) for c in (1, 3)}
+
+
+def left_of(heading):
+    dx, dy = heading
+    return (dy, -dx)
+
+
+def keys_steer_by_place(ctx, layout, typed):
+    settings = settings_file(modes=(1, 0, 1, 0), speed=300, rounds=1, walls=0, self_hit=0,
+                             grid=0, tracks=(1,) + (0,) * 11)
+    game, _ = start_to_menu(ctx, settings)
+    font = ctx.font
+    r = subprocess.run(["setxkbmap", layout], env=game.env, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Skip("setxkbmap %s: %s" % (layout, r.stderr.strip()))
+    game.keys("Return")
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 1", TRAIL_1),
+                  what="the name prompt of cycle 1")
+    # At a prompt the keys type what the layout puts on them.
+    game.keys(PLACE_Q, PLACE_W, PLACE_BACKSLASH)
+    game.wait_for(lambda f: font.text_matches(f, 12, 15, typed, NAME_GREEN),
+                  what="%r typed on the %s layout" % (typed, layout))
+    game.keys("Return")
+    game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 3", TRAIL_3),
+                  what="the name prompt of cycle 3")
+    game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
+    # In a round the same places turn: Q and "=" left, W and "\" right.
+    first = headings(game)
+    game.keys(PLACE_Q, PLACE_EQUALS, delay=0.01)
+    turned = headings(game)
+    for c in (1, 3):
+        assert turned[c] == left_of(first[c]), \
+            "cycle %d turned left on the %s layout: %r, then %r" % (c, layout, first[c], turned[c])
+    game.keys(PLACE_W, PLACE_BACKSLASH, delay=0.01)
+    back = headings(game)
+    for c in (1, 3):
+        assert back[c] == first[c], \
+            "cycle %d turned right on the %s layout: %r, then %r" % (c, layout, turned[c], back[c])
+
+
+@scenario
+def french_keyboard_steers_by_place(ctx):
+    keys_steer_by_place(ctx, "fr", "az*")
+
+
+@scenario
+def german_keyboard_steers_by_place(ctx):
+    keys_steer_by_place(ctx, "de", "qw#")
+
+
+def shows_paused(font):
+    """PAUSED at twice the font's size in white, in the middle of the picture."""
+    white = rgb8(63, 63, 63)
+
+    def shown(frame):
+        good = total = 0
+        for k, ch in enumerate(b"PAUSED"):
+            for r in range(8):
+                bits = font.rows[ch][r]
+                for c in range(8):
+                    ink = bits & (0x80 >> c)
+                    p = frame.at(112 + 16 * k + 2 * c, 92 + 2 * r)
+                    good += close(p, white, 40) if ink else max(p) < 120
+                    total += 1
+        return good >= 0.95 * total
+    return shown
+
+
+def field_lit(frame):
+    """The field's pixels that are not black, outside the overlay's band."""
+    return {(x, y) for y in range(1, 152) if not 84 <= y < 116 for x in range(1, 312)
+            if max(frame.at(x, y)) > 12}
+
+
+def focus(game, window):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=game.env, check=True,
+                   timeout=10)
+
+
+def silent(samples):
+    return max((abs(v) for v in samples), default=0) < 0.01
+
+
+@scenario
+def losing_focus_holds_a_round_until_a_key(ctx):
+    # Two human cycles that nobody steers ride straight, slowly enough that
+    # they meet each other's trails across the edge only after the test.
+    settings = settings_file(modes=(1, 1, 0, 0), speed=600, rounds=1, walls=0, sound=1,
+                             tracks=(1,) + (0,) * 11)
+    game, _ = start_to_menu(ctx, settings)
+    font = ctx.font
+    game.keys("Return")
+    for n, color in ((1, TRAIL_1), (2, rgb8(20, 63, 20))):
+        game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle %d" % n, color),
+                      what="the name prompt of cycle %d" % n)
+        game.keys("Return")
+    game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
+    game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
+    time.sleep(0.5)
+    xev = subprocess.Popen(["xev", "-name", "other", "-geometry", "200x200+0+0"], env=game.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^other$"], env=game.env,
+                               capture_output=True, text=True, timeout=10).stdout.split()
+        assert found, "the other window"
+        other = found[0]
+
+        # Play held: nothing moves, and the focus coming back alone does not resume.
+        focus(game, other)
+        held = game.wait_for(shows_paused(font), timeout=5, what="PAUSED over the round")
+        ctx.screenshot(game, "paused")
+        time.sleep(2.0)
+        assert game.capture().pixels == held.pixels, "nothing moves while the round is held"
+        focus(game, game.window)
+        time.sleep(0.5)
+        assert shows_paused(font)(game.capture()), "still held with the focus back"
+        game.keys("space")
+        resumed = game.wait_for(lambda f: not shows_paused(font)(f), timeout=5, what="play resumed")
+        before, after = field_lit(held), field_lit(resumed)
+        assert before <= after, "the trails go on from where they were (%d pixels lost)" \
+            % len(before - after)
+        time.sleep(1.5)
+        grown = len(field_lit(game.capture()) - after)
+        assert grown > 20, "the cycles ride on (%d new pixels)" % grown
+
+        # Held in the middle of the sounding mass kill: silent at once, and
+        # what is left of it sounds after the key.
+        game.keys("Escape", delay=0.01)
+        focus(game, other)
+        game.wait_for(shows_paused(font), timeout=5, what="PAUSED over the mass kill")
+        heard = len(game.audio())
+        time.sleep(1.5)
+        quiet = game.audio()[heard:]
+        assert len(quiet) > 48000, "the speaker kept running silent (%d samples)" % len(quiet)
+        assert silent(quiet), "no sound while held"
+        focus(game, game.window)
+        held_until = len(game.audio())
+        game.keys("space")
+        time.sleep(0.8)
+        assert not silent(game.audio()[held_until:]), "the mass kill sounds on after the key"
+    finally:
+        xev.terminate()
+        xev.wait(timeout=5)

@@ -111,23 +111,29 @@ NOT_FUZZED Expected expected_load(const std::uint8_t* data, std::size_t size) {
             ++line;
         }
 
-        const bool signed_text = !text.empty() && (text[0] == '-' || text[0] == '+');
-        std::string_view digits = text.substr(signed_text ? 1 : 0);
-        bool well_formed = !digits.empty();
-        for (char c : digits) well_formed = well_formed && is_digit(c);
-        if (!well_formed) {
+        // Judged byte by byte: the first byte after which no text could be a
+        // number in range decides, whatever follows.
+        const bool negative = !text.empty() && text[0] == '-';
+        bool digits = false, too_big = false, bad = false;
+        long value = 0;
+        for (std::size_t i = 0; i < text.size() && !too_big && !bad; ++i) {
+            if (i == 0 && (text[i] == '-' || text[i] == '+')) continue;
+            bad = !is_digit(text[i]);
+            if (bad) break;
+            digits = true;
+            value = value * 10 + (text[i] - '0');
+            too_big = value > (negative ? 32768 : 32767);
+        }
+        if (too_big) {
+            out.error = "Overflow";
+            return out;
+        }
+        if (bad || !digits) {
             out.error = "Bad number \"" + shown(text) + "\" in line " + std::to_string(number_line) + " of " +
                         kSettingsFileName;
             return out;
         }
-        while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-        long value = 0;
-        for (char c : digits.substr(0, 6)) value = value * 10 + (c - '0');
-        if (text[0] == '-') value = -value;
-        if (value < -32768 || value > 32767) {
-            out.error = "Overflow";
-            return out;
-        }
+        if (negative) value = -value;
         field(out.settings, n) = static_cast<i16>(value);
     }
     return out;
@@ -228,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         disagree("a field outside the 47 was written");
     }
-    if (machine.file.handle) disagree("the file was left open");
+    if (machine.file.open) disagree("the file was left open");
     if (machine.screen.mode != DisplayMode::Text80 || !headless::palette_log().empty() ||
         !headless::tone_log().empty())
         disagree("loading touched the screen, the palette or the speaker");

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "match_fixture.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -138,6 +139,44 @@ TEST_F(Steering, SpeedDelayBelowOnePlaysAsOne) {
         EXPECT_EQ(game.step_countdown, 1);
         clear_screen();
     }
+}
+
+// The platform steers by key place and pad only with the keys the game
+// names, so they must be the ones handle_play_key tests, for human cycles
+// alone, from the start of play until the round is over.
+TEST_F(Steering, PlayNamesTheTurnKeysOfItsHumanCyclesUntilTheRoundIsOver) {
+    game.settings.cycle_mode[2] = Cpu;
+    game.settings.cycle_mode[4] = Human;
+    game.rounds_left = 1;
+    headless::script_random(round_start_draws(0.0));
+    ASSERT_TRUE(start_round());
+    headless::set_time_limit(headless::now() + 100 * kPassCost);
+    EXPECT_THROW(play_loop(), headless::TimeLimitReached);
+    const Input& in = machine.input;
+    ASSERT_TRUE(in.in_round);
+    EXPECT_EQ(in.turn_left[2], "");
+    EXPECT_EQ(in.turn_right[2], "");
+    EXPECT_EQ(in.turn_left[3], "") << "cycle 3 is off";
+    for (int c : {1, 4}) {
+        for (const bool left : {true, false}) {
+            const i16 dx = game.cycle_dx[c], dy = game.cycle_dy[c];
+            game.play_key = left ? in.turn_left[c] : in.turn_right[c];
+            game.play_key_code = second_character(game.play_key);
+            handle_play_key();
+            i16 want_dx = dx, want_dy = dy;
+            (left ? turn_left : turn_right)(want_dx, want_dy);
+            EXPECT_EQ(game.cycle_dx[c], want_dx) << "cycle " << c << (left ? " left" : " right");
+            EXPECT_EQ(game.cycle_dy[c], want_dy) << "cycle " << c << (left ? " left" : " right");
+        }
+    }
+
+    // Esc (or a crash) ends the round; the wait for a key after it is no longer play.
+    headless::set_time_limit(headless::now() + 30 * kUnitsPerSecond);
+    headless::schedule_key(headless::now() + 40 * kPassCost, "\x1b");  // after the flush
+    EXPECT_THROW(play_loop(), headless::TimeLimitReached);
+    EXPECT_LT(game.alive_count, 2) << "the round is over";
+    EXPECT_FALSE(in.in_round);
+    EXPECT_EQ(in.turn_left[1], "");
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <csignal>
+#include <functional>
+
 #include "platform/player_folder.h"
 #include "platform_fixture.h"
 
@@ -33,14 +36,62 @@ TEST_F(FatalReportTest, OnScreenItShowsThreeLinesAndTakesAWaitingKey) {
     headless::push_key("y");
     EXPECT_THROW(load_things(), headless::ProgramEnd);
     EXPECT_EQ(headless::screen_text(1, 1, 5), "Boom ");
-    EXPECT_EQ(headless::screen_text(2, 1, 15), "in load_things ");
-    // The place takes two rows here.
+    // The place takes two rows here, broken between words.
+    EXPECT_EQ(headless::screen_text(2, 1, 39), "in load_things (fatal_report_test.cpp, ");
+    const std::string rest = "line " + std::to_string(report_line) + ")";
+    EXPECT_EQ(headless::screen_text(3, 1, static_cast<int>(rest.size()) + 1), rest + " ");
     EXPECT_EQ(headless::screen_text(4, 1, 31), "Hit any key to return to system");
     EXPECT_EQ(headless::palette(0), (Rgb6{0, 0, 0}));
     const int color = headless::text_color_at(1, 1);
     EXPECT_NE(headless::palette(color), (Rgb6{0, 0, 0}));
     ASSERT_EQ(machine.keys.size(), 1u);  // one key taken, the next left
     EXPECT_EQ(machine.keys.front(), "y");
+}
+
+TEST_F(FatalReportTest, OnScreenOnlyAWordLongerThanALineIsBroken) {
+    set_display_mode(DisplayMode::Graphics320);
+    const std::string path = "/" + std::string(50, 'a');
+    EXPECT_THROW(fatal_report("Not a regular file: " + path, std::source_location::current()), headless::ProgramEnd);
+    EXPECT_EQ(headless::screen_text(1, 1, 21), "Not a regular file:  ");
+    EXPECT_EQ(headless::screen_text(2, 1, 40), path.substr(0, 40));
+    EXPECT_EQ(headless::screen_text(3, 1, 12), path.substr(40) + " ");
+    EXPECT_EQ(headless::screen_text(4, 1, 3), "in ");
+}
+
+// A key, the close button or a stop signal: out of a report the status is
+// never 0, at any other time it is.
+TEST_F(FatalReportTest, EveryWayOutOfAReportEndsNonZero) {
+    catch_stop_signals();
+    const auto status_of = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const headless::ProgramEnd& end) {
+            return end.status;
+        }
+        return -1;
+    };
+    const auto report_waiting = [] {
+        set_display_mode(DisplayMode::Graphics320);
+        headless::push_key("x");
+    };
+    EXPECT_EQ(status_of([&] { report_waiting(); load_things(); }), 1) << "a key";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        headless::reset();
+        report_waiting();
+        std::raise(signal);  // only noted: the report still shows, then it ends
+        EXPECT_EQ(status_of(load_things), 1);
+        EXPECT_EQ(headless::screen_text(1, 1, 4), "Boom");
+        headless::reset();
+        std::raise(signal);
+        EXPECT_EQ(status_of([] { poll_key(); }), 0) << "outside a report";
+    }
+    headless::reset();
+    machine.in_fatal_report = true;
+    EXPECT_EQ(status_of(end_on_request), 1) << "the close button in a report";
+    machine.in_fatal_report = false;
+    EXPECT_EQ(status_of(end_on_request), 0) << "the close button elsewhere";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
 }
 
 TEST_F(FatalReportTest, WithoutAKeyItDoesNotWait) {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <variant>
 #include <vector>
 
+#include "platform/settings_parse.h"
 #include "platform_fixture.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +94,13 @@ TEST_F(SettingsIoTest, ReadingRules) {
         {"lone sign", "\n\n-", 1, {}, "Bad number \"-\" in line 3"},
         {"control byte", "5\n\x01\x7f", 2, {5}, "Bad number \"\\x01\\x7F\" in line 2"},
         {"long junk", std::string(40, 'q'), 1, {}, "Bad number \"" + std::string(20, 'q') + "...\" in line 1"},
+        {"leading zeros", std::string(5000, '0') + "7,-0032768", 2, {7, -32768}, ""},
+        {"lone plus", "+", 1, {}, "Bad number \"+\" in line 1"},
+        {"sign inside", "5-3", 1, {}, "Bad number \"5-3\" in line 1"},
+        // Judged at once: no byte after the fifth digit could make it a number.
+        {"too big, then junk", "99999x", 1, {}, "Overflow"},
+        {"32768, then junk", "32768x", 1, {}, "Overflow"},
+        {"in range, then junk", "-32768x", 1, {}, "Bad number \"-32768x\" in line 1"},
     };
     for (const Case& c : cases) {
         headless::reset();
@@ -105,10 +112,44 @@ TEST_F(SettingsIoTest, ReadingRules) {
     }
 }
 
-TEST_F(SettingsIoTest, OpenFailuresNameTheCause) {
-    EXPECT_EQ(read_all((dir / "missing.cfg").string(), 1).error, "File not found");
-    fs::create_directory(dir / "folder");
-    EXPECT_EQ(read_all((dir / "folder").string(), 1).error, "Is a directory: " + (dir / "folder").string());
+// The parse on its own, at places no real file reaches cheaply.
+TEST_F(SettingsIoTest, ParseAtTheEdgesOfWhatWasRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool cut;  // the file went on past the bytes read
+        std::int64_t line;
+        std::vector<int> numbers;
+        std::string error;
+    };
+    const std::int64_t near_int_max = 2147483647 - 1;
+    const Case cases[] = {
+        // Past 2^31 lines the count goes on, as it would after that many line ends.
+        {"line numbers past 2^31", "1\n\r\n\rx", false, near_int_max, {1}, "Bad number \"x\" in line 2147483649 of f"},
+        {"blanks up to the cut", "1,   \r\n  ", true, 1, {1}, "File too large: f"},
+        {"digits up to the cut", "1,2,000", true, 1, {1, 2}, "File too large: f"},
+        {"too big at the cut", "1,99999", true, 1, {1}, "Overflow"},
+        {"junk at the cut", "1,ab", true, 1, {1}, "Bad number \"ab...\" in line 1 of f"},
+        // What lies past the last number asked for is never needed.
+        {"the last number just before the cut", "1,2,", true, 1, {1, 2}, ""},
+    };
+    for (const Case& c : cases) {
+        SettingsFile f;
+        f.name = "f";
+        f.read.bytes = c.bytes;
+        f.read.cut = c.cut;
+        f.line = c.line;
+        std::vector<int> numbers;
+        std::string error;
+        const std::size_t count = c.numbers.size() + (c.error.empty() ? 0 : 1);
+        for (std::size_t i = 0; i < count && error.empty(); ++i) {
+            const ParsedNumber n = parse_number(f);
+            if (n.error.empty()) numbers.push_back(n.value);
+            error = n.error;
+        }
+        EXPECT_EQ(numbers, c.numbers) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
 }
 
 TEST_F(SettingsIoTest, ReportNamesTheCaller) {
@@ -119,7 +160,7 @@ TEST_F(SettingsIoTest, ReportNamesTheCaller) {
     EXPECT_NE(headless::fatal_text().find("(settings_io_test.cpp, line " + std::to_string(line) + ")"),
               std::string::npos)
         << headless::fatal_text();
-    EXPECT_EQ(machine.file.handle, nullptr);
+    EXPECT_FALSE(machine.file.open);
 }
 
 TEST_F(SettingsIoTest, SaveWritesExactlyTheNumbersAndReadsBack) {
@@ -133,53 +174,8 @@ TEST_F(SettingsIoTest, SaveWritesExactlyTheNumbersAndReadsBack) {
     write_number(-32768, LineEnd::Yes);
     close_file();
     EXPECT_EQ(contents(target), "1,-2,0\r\n32767\r\n-32768\r\n");
-    EXPECT_FALSE(fs::exists(dir / "save.cfg.new"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no other file";
     EXPECT_EQ(read_all(target.string(), 5).numbers, (std::vector<int>{1, -2, 0, 32767, -32768}));
-}
-
-TEST_F(SettingsIoTest, FailedSaveLeavesTheOldFileByteForByte) {
-    const std::string old_bytes = "1,2,0,0\r\n100,5\r\n";
-    struct Case {
-        const char* name;
-        void (*prepare)(const fs::path& temp);
-        std::string error_start;
-    };
-    const Case cases[] = {
-        // Where the temporary file would go stands a folder: fails even for root.
-        {"temporary path taken", [](const fs::path& t) { fs::create_directory(t); }, "Is a directory: "},
-        // Writes that reach a full device fail at the flush.
-        {"disk full", [](const fs::path& t) { fs::create_symlink("/dev/full", t); }, "Disk full"},
-    };
-    for (const Case& c : cases) {
-        headless::reset();
-        const fs::path target = dir / "keep.cfg";
-        file("keep.cfg", old_bytes);
-        const fs::path temp = dir / "keep.cfg.new";
-        fs::remove_all(temp);
-        c.prepare(temp);
-        try {
-            open_for_writing(target.string());
-            for (int i = 0; i < 47; ++i) write_number(i, i % 4 == 3 ? LineEnd::Yes : LineEnd::No);
-            close_file();
-            ADD_FAILURE() << c.name << ": the save did not fail";
-        } catch (const headless::ProgramEnd& end) {
-            EXPECT_EQ(end.status, 1);
-        }
-        EXPECT_EQ(headless::fatal_text().rfind(c.error_start, 0), 0u) << c.name << ": " << headless::fatal_text();
-        EXPECT_EQ(contents(target), old_bytes) << c.name;
-        EXPECT_EQ(machine.file.handle, nullptr);
-        fs::remove_all(temp);
-    }
-}
-
-TEST_F(SettingsIoTest, FailedRenameRemovesTheTemporaryFile) {
-    const fs::path target = dir / "occupied";
-    fs::create_directories(target / "inside");
-    open_for_writing(target.string());
-    write_number(1, LineEnd::Yes);
-    EXPECT_THROW(close_file(), headless::ProgramEnd);
-    EXPECT_FALSE(fs::exists(dir / "occupied.new"));
-    EXPECT_TRUE(fs::is_directory(target / "inside"));
 }
 
 TEST_F(SettingsIoTest, SaveKeepsThePermissionsOfTheOldFile) {

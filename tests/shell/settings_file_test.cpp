@@ -1,7 +1,6 @@
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -197,46 +196,71 @@ TEST_F(SettingsFileTest, FilesAndWhatTheyLoad) {
     }
 }
 
-TEST_F(SettingsFileTest, NoFileOrADirectoryStopsTheProgram) {
-    struct {
-        const char* what;
-        bool directory;
-        const char* fatal;
-    } const cases[] = {{"missing", false, "File not found"}, {"a directory", true, "load_settings"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        headless::reset();
-        std::filesystem::remove_all(kSettingsFileName);
-        if (c.directory) std::filesystem::create_directory(kSettingsFileName);
-        expect_load_stops_with(c.fatal);
-    }
-}
+// The disk is met only through machine.settings_disk, so a load and a save
+// behave the same against answers given in its place (as a replay gives
+// them), with no file anywhere.
+TEST_F(SettingsFileTest, LoadAndSaveMeetTheDiskOnlyThroughItsTwoOperations) {
+    static std::string asked, saved, save_answer;
+    static SettingsRead read_answer;
+    const SettingsDisk answering = {
+        [](const std::string& name) {
+            asked = name;
+            return read_answer;
+        },
+        [](const std::string& name, const std::string& bytes) {
+            asked = name;
+            saved = bytes;
+            return save_answer;
+        }};
+    machine.settings_disk = &answering;
 
-TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
-    const std::string old = file_of(one_to(47), ",", "\r\n");
-    write_file(old);
-    for (i16* f : fields_in_file_order()) *f = 12345;
+    read_answer.bytes = file_of(one_to(47), " ", "\n");
+    load_settings();
+    EXPECT_EQ(asked, kSettingsFileName);
+    EXPECT_EQ(loaded_numbers(), one_to(47));
 
-    // Writes beyond 16 bytes fail, as on a full disk.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = saved;
-    tiny.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    bool ended = false;
+    save_settings();
+    EXPECT_EQ(saved, file_of(one_to(47), ",", "\r\n"));
+
+    read_answer = {"File not found", "", false};
+    expect_load_stops_with("File not found");
+    machine.settings_disk = &answering;
+    save_answer = "Disk full";
     try {
         save_settings();
+        ADD_FAILURE() << "the save did not stop";
     } catch (const headless::ProgramEnd& end) {
-        ended = end.status != 0;
+        EXPECT_EQ(end.status, 1);
+        EXPECT_EQ(headless::fatal_text().rfind("Disk full\nin save_settings (settings_file.cpp, line ", 0), 0u)
+            << headless::fatal_text();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
 
-    EXPECT_TRUE(ended) << "the failed save must stop the program";
-    EXPECT_FALSE(headless::fatal_text().empty());
-    EXPECT_EQ(read_file(), old);
+// A stop signal only asks: a save under way is finished first, whole, and
+// the program ends at its next wait.
+TEST_F(SettingsFileTest, AStopSignalDuringASaveLetsItFinish) {
+    catch_stop_signals();
+    static const SettingsDisk signalled = {real_settings_disk.read,
+                                           [](const std::string& name, const std::string& bytes) {
+                                               std::raise(SIGTERM);
+                                               return real_settings_disk.write(name, bytes);
+                                           }};
+    machine.settings_disk = &signalled;
+    write_file("1,2,3\r\n");
+    const auto fields = fields_in_file_order();
+    for (int i = 0; i < 47; ++i) *fields[i] = static_cast<i16>(i + 1);
+
+    save_settings();
+    EXPECT_EQ(read_file(), file_of(one_to(47), ",", "\r\n"));
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++files;
-    EXPECT_EQ(files, 1) << "nothing but the old file is left";
+    EXPECT_EQ(files, 1) << "nothing but the settings file";
+    try {
+        poll_key();
+        ADD_FAILURE() << "the signal did not end the program";
+    } catch (const headless::ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
 }

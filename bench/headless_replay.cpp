@@ -1,0 +1,74 @@
+// Replays on the headless twin: the size of a five-round match recorded with
+// two people steering and two computer cycles, how fast --check plays it
+// back, in rounds a second, and what recording a key costs.
+#include <cstdio>
+#include <fstream>
+
+#include "bench/bench.h"
+#include "tests/support/scripted_session.h"
+
+using namespace scripted;
+
+int main() {
+    Settings settings;
+    settings.modes[2] = settings.modes[3] = Cpu;
+    settings.rounds = 5;
+    std::ofstream("STRANDOR.CFG", std::ios::binary) << settings.file();
+    Script k;
+    k.at(kMenu).press("\r").wait(0.5).type("Ann").press("\r").wait(0.3).type("Bob").press("\r");
+    // Both people turn now and then until their cycles are out; the space
+    // bar takes them through the ends of rounds and the standings.
+    const char* const turns[] = {"q", "b", "w", "n", "q", "n", "w", "b"};
+    for (int i = 0; i < 340; ++i) {
+        const double t = k.t + 0.35 * i;
+        k.presses.push_back({t, turns[i % 8]});
+        if (i % 6 == 5) k.presses.push_back({t + 0.1, " "});
+    }
+    k.at(k.t + 125).quit_from_main_menu();
+
+    const Ended recorded = record(k, 45000.0, "match.replay");
+    const std::string bytes = read_all("match.replay");
+    if (recorded.status != 0) {
+        std::printf("headless_replay: the scripted match did not end (status %d)\n", recorded.status);
+        return 1;
+    }
+    Ended checked = check(bytes);
+    int rounds = 0;
+    for (auto at = checked.output.find(", match\n"); at != std::string::npos;
+         at = checked.output.find(", match\n", at + 1))
+        ++rounds;
+    if (checked.status != 0 || rounds != 5) {
+        std::printf("headless_replay: the check failed (%d rounds):\n%s", rounds, checked.output.c_str());
+        return 1;
+    }
+
+    constexpr int kChecks = 40;
+    const double start = wall_seconds();
+    for (int i = 0; i < kChecks; ++i) checked = check(bytes);
+    const double elapsed = wall_seconds() - start;
+    report_figure("replay_five_round_match_size", static_cast<double>(bytes.size()), "bytes");
+    report_figure("replay_check_rounds_per_second", kChecks * rounds / elapsed, "rounds/s");
+    report_figure("replay_check_speed", static_cast<double>(headless::now()) / kUnitsPerSecond * kChecks / elapsed,
+                  "times real time");
+
+    // A key as poll_key records it, in the middle of a round: one write to
+    // the file, on the game's thread.
+    fresh_twin();
+    set_display_mode(DisplayMode::Graphics320);
+    std::string error;
+    if (!start_recording("keys.replay", kProgramVersion, error)) {
+        std::printf("headless_replay: %s\n", error.c_str());
+        return 1;
+    }
+    constexpr int kKeys = 200000;
+    const double began = wall_seconds();
+    for (int i = 0; i < kKeys; ++i) {
+        ++machine.polls;
+        replay_key("q");
+    }
+    const double per_key_us = (wall_seconds() - began) / kKeys * 1e6;
+    stop_replay();
+    report_figure("replay_record_cost", per_key_us, "us a key");
+    report_goal("recording a key costs under 1 % of a move step at speed 100 (100 us)", per_key_us < 100);
+    return 0;
+}
