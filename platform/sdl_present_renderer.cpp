@@ -16,9 +16,9 @@ struct Gpu {
 
 Gpu gpu;
 
-// Mesa's software rasterisers cost about three times what our own scaling
-// into the window surface does for this picture, and they wait for no blank
-// either.
+// Mesa's software rasterisers cost some thirty times what our own scaling
+// into the window surface does for this picture (a whole core in the main
+// menu), and they wait for no blank either.
 bool gl_renders_in_software(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
