@@ -23,8 +23,12 @@ using std::chrono::nanoseconds;
 constexpr auto kAllowedLead = std::chrono::milliseconds(1);
 constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / kRefreshHz);
 constexpr auto kPumpEvery = std::chrono::milliseconds(1);
-// Longer than the longest wake-up measured with every core busy (170 ms),
-// shorter than a window drag or a suspend.
+// A lag is forgotten past these. Lost to the game's own work (a slow frame
+// in a sanitized build, say), more would eat the next hold if caught up.
+// Waits end later than that on a busy machine (up to 170 ms measured with
+// every core busy); that is caught up, so tone runs keep their length, up
+// to what only a suspend makes.
+constexpr auto kDroppedStall = std::chrono::milliseconds(100);
 constexpr auto kDroppedLag = std::chrono::milliseconds(250);
 
 struct Pace {
@@ -32,6 +36,7 @@ struct Pace {
     Clock::time_point real_anchor;
     GameTime game_anchor = 0;
     Clock::time_point last_pump;
+    Clock::duration woke_late{};  // the part of the lag that waits ended late by
     int speed = 1;  // game time per real time: 4 while a replay runs fast
 };
 
@@ -117,7 +122,13 @@ void sdl_advance(GameTime target, WaitKind kind) {
     }
     if (kind == WaitKind::Tone) sdl_latch_frame();
     Clock::time_point real = Clock::now();
-    if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLag) anchor(real, machine.now);
+    const Clock::duration lag = real - real_time_of(machine.now);
+    if (!pace.anchored || lag - pace.woke_late > kDroppedStall || lag > kDroppedLag) {
+        anchor(real, machine.now);
+        pace.woke_late = {};
+    } else {
+        pace.woke_late = std::clamp(lag, Clock::duration::zero(), pace.woke_late);
+    }
 
     Clock::time_point due = real_time_of(target);
     for (;;) {
@@ -134,8 +145,10 @@ void sdl_advance(GameTime target, WaitKind kind) {
         sdl_present_if_due(reached);
         // The viewer ended the replay: the next wait takes the program out.
         if (due - real <= kAllowedLead || machine.replay.stop) break;
-        wait_until(wake_time(target, kind, reached));
+        const Clock::time_point wake = wake_time(target, kind, reached);
+        wait_until(wake);
         real = Clock::now();
+        if (real > wake) pace.woke_late += real - wake;
     }
     machine.now = target;
     sdl_present_if_due(target);

@@ -328,7 +328,10 @@ def without_a_gpu_no_gl_driver_is_loaded(ctx):
 def a_renderer_asked_for_shows_the_same_menu(ctx):
     if not ctypes.util.find_library("GL"):
         raise Skip("no OpenGL library to render with")
-    game, frame = start_to_menu(ctx, env={"SDL_RENDER_DRIVER": "opengl"})
+    # Mesa's driver leaks at exit from a library already unloaded, which a
+    # sanitized game's leak check cannot name; its other checks stay.
+    asan = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), "detect_leaks=0")))
+    game, frame = start_to_menu(ctx, env={"SDL_RENDER_DRIVER": "opengl", "ASAN_OPTIONS": asan})
     assert gl_loaded(game), "the menu came through the GL renderer"
     assert cursor_row(ctx.font, frame, range(18, 22)) == 18
     game.keys("Down")
