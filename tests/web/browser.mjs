@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { launchBrowser, serve, UNITS_PER_SECOND } from './driver.mjs';
+import { installTestPad, launchBrowser, serve, UNITS_PER_SECOND } from './driver.mjs';
 
 const [site, twinProgram, ...only] = process.argv.slice(2).map((a, i) => (i < 2 ? path.resolve(a) : a));
 const shipped = fs.readFileSync(path.join(site, 'STRANDOR.CFG'));
@@ -345,25 +345,11 @@ test('a_french_layout_steers_cycle_1_by_place_and_types_its_own_letters_at_the_n
   });
 });
 
-// A pad in the standard mapping that the test presses: navigator.getGamepads
-// is the page's before the game starts.
-async function installTestPad(page) {
-  await page.evaluateOnNewDocument(() => {
-    const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
-                  axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-    window.testPad = pad;
-    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad, null, null, null] });
-  });
-}
-
 const PAD = { a: 0, b: 1, back: 8, start: 9, rightShoulder: 5, up: 12, down: 13, left: 14, right: 15 };
 
 // Pressed for a few animation frames (the page reads pads on every one), then released.
 async function padPress(page, button) {
-  const set = (pressed) => page.evaluate((b, p) => {
-    window.testPad.buttons[b] = { pressed: p, value: p ? 1 : 0 };
-    window.testPad.timestamp = performance.now();
-  }, PAD[button], pressed);
+  const set = (pressed) => page.evaluate((b, p) => window.setTestPadButton(b, p), PAD[button], pressed);
   await set(true);
   await animationFrames(page, 3);
   await set(false);
