@@ -34,8 +34,8 @@ const after = (seconds) => HAND_OVER / UNITS_PER_SECOND + seconds;
 
 // ---- key scripts ------------------------------------------------------------
 
-const KEY = { enter: [13], down: [0, 80], up: [0, 72], right: [0, 77], a: [65], lowerA: [97], q: [113],
-              w: [119] };
+const KEY = { enter: [13], esc: [27], down: [0, 80], up: [0, 72], right: [0, 77], a: [65], lowerA: [97],
+              q: [113], w: [119] };
 
 // [[seconds, name], ...] -> "T:c.c,T:c"
 function keyScript(keys) {
@@ -356,7 +356,7 @@ async function padPress(page, button) {
   await animationFrames(page, 3);
 }
 
-test('a_pad_moves_the_menu_cursor_accepts_a_name_and_steers_its_cycle', async ({ open, check }) => {
+test('a_pad_moves_the_menu_cursor_accepts_a_name_steers_its_cycle_and_pauses', async ({ open, check }) => {
   const presses = [
     [after(0.763), 'down', 'down'], [after(0.963), 'up', 'up'],  // the cursor
     [after(1.163), 'a', 'enter'],                                // Start Game
@@ -373,10 +373,25 @@ test('a_pad_moves_the_menu_cursor_accepts_a_name_and_steers_its_cycle', async ({
   for (const t of [presses[4][0], presses[5][0]])
     check(runTwin(script(keys.filter(([k]) => k !== t)), shipped).stops.at(-1).pixels !== twin.at(-1).pixels,
           `the turn at ${t.toFixed(3)} s changes the picture`);
+  // After the last turn Start holds the round and Back lets it go on: an Esc
+  // for the game, had it been delivered.
+  const pausedAt = presses[5][0];
+  check(runTwin(script([...keys, [pausedAt, 'esc']]), shipped).stops.at(-1).pixels !== twin.at(-1).pixels,
+        'an Esc would change the picture');
 
   const page = await open('?test&' + script([]), { prepare: installTestPad });
   await compareStops(page, twin, check, async (stop) => {
     for (const [t, button] of presses) if (at(t) === stop) await padPress(page, button);
+    if (stop !== at(pausedAt)) return;
+    await padPress(page, 'start');
+    await animationFrames(page, 3);
+    const held = await overlaySeen(page);
+    check(held.other === 0 && held.plain < 0.01 * held.lit && held.white > 100 && held.dimmed > 1000,
+          `Start: no pause shows (${JSON.stringify(held)})`);
+    await padPress(page, 'back');
+    await animationFrames(page, 3);
+    const resumed = await overlaySeen(page);
+    check(resumed.plain === resumed.lit && resumed.white === 0, `Back: the pause stays (${JSON.stringify(resumed)})`);
   });
 });
 
@@ -455,7 +470,8 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
     check((await pageScreen(page)).pixels === screen.pixels, `${what}: the screen changed while held`);
     await animationFrames(page, 3);
     const seen = await overlaySeen(page);
-    check(seen.other === 0 && seen.plain === 0 && seen.dimmed > 1000 && seen.white > 100 && seen.band > 1000,
+    // Only a white pixel under the white letters may look as it is.
+    check(seen.other === 0 && seen.plain < 0.01 * seen.lit && seen.dimmed > 1000 && seen.white > 100 && seen.band > 1000,
           `${what}: the canvas is not the dimmed picture with "PAUSED" (${JSON.stringify(seen)})`);
     check(await page.evaluate(() => audioCalls.at(-1)) === 'suspend', `${what}: the sound goes on while held`);
     const before = await trails();
