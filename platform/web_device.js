@@ -1,8 +1,8 @@
 // The page's side of the browser backend: the canvas, key events, pads,
 // Web Audio, a hidden tab or a page without the focus, and STRANDOR.CFG kept
-// in the browser's storage. Runs inside
-// the generated module (--pre-js); the page around it (web/page.js) shows
-// reports and offers the settings file through Module.page.
+// in the browser's storage. Runs inside the generated module (--pre-js); the
+// page around it (web/page.js) shows reports and offers the settings file
+// through Module.page.
 
 Module.strandor = (function () {
   const FOLDER = '/strandor';
