@@ -12,6 +12,8 @@ struct DomKeyEvent {
     std::string_view code;   // KeyboardEvent.code: the key's place, "KeyA", ...
     bool alt = false, ctrl = false, meta = false;
     bool alt_graph = false;  // getModifierState("AltGraph")
+    bool shift = false;
+    bool repeat = false;     // the key's auto-repeat
 };
 
 enum class DomKeyUse {
@@ -27,3 +29,14 @@ struct DomKey {
 };
 
 DomKey translate_dom_key(const DomKeyEvent& event);
+
+// ---- A press handed to the game (platform/dom_key_press.cpp) ---------------
+enum class DomKeyAction {
+    BrowserKeeps,  // the browser may do what it does with the key
+    GameOnly,      // the browser must not act on it
+    Fullscreen,    // the page is to toggle fullscreen
+};
+// What the window's keyboard would give the game for this press, pushed into
+// the type-ahead: during a round the turn keys by their place, the Pause key,
+// and a held round taking the press that resumes it.
+DomKeyAction press_dom_key(const DomKeyEvent& event);

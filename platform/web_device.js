@@ -1,17 +1,21 @@
-// The page's side of the browser backend: the canvas, key events, Web Audio,
-// a hidden tab, and STRANDOR.CFG kept in the browser's storage. Runs inside
-// the generated module (--pre-js); the page around it (web/page.js) shows
-// reports and offers the settings file through Module.page.
+// The page's side of the browser backend: the canvas, key events, pads,
+// Web Audio, a hidden tab or a page without the focus, and STRANDOR.CFG kept
+// in the browser's storage. Runs inside the generated module (--pre-js); the
+// page around it (web/page.js) shows reports and offers the settings file
+// through Module.page.
 
 Module.strandor = (function () {
   const FOLDER = '/strandor';
   const FILE = FOLDER + '/STRANDOR.CFG';
   const STORED = 'strandor/STRANDOR.CFG';
   const AUDIO_BUFFER = 1024;
+  const PAD_INDICES = 8;
   const page = Module.page || {};
   let ready = false;
   let context = null;
   let image = null;
+  let roundHeld = false;
+  let padsSeen = false;
 
   // Bytes kept as a string of char codes 0..255: any file survives the trip.
   function bytesToText(bytes) {
@@ -78,7 +82,8 @@ Module.strandor = (function () {
 
   function modifiers(e) {
     return (e.altKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.metaKey ? 4 : 0) |
-      (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
+      (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) | (e.shiftKey ? 16 : 0) |
+      (e.repeat ? 32 : 0);
   }
 
   function keyDown(e) {
@@ -110,21 +115,65 @@ Module.strandor = (function () {
       };
       node.connect(context.destination);
       if (context.state !== 'running') context.resume();
-      if (document.hidden) context.suspend();
+      if (!audioRuns()) context.suspend();
       if (page.audioStarted) page.audioStarted();
     } catch (e) {
       context = null;  // no sound then; the game keeps its time
     }
   }
 
-  function visibilityChanged() {
+  // Silent while nobody can see the page and while a round is held.
+  function audioRuns() {
+    return !document.hidden && !roundHeld;
+  }
+
+  function audioChanged() {
     if (!context) return;
-    if (document.hidden) context.suspend();
-    else context.resume();
+    if (audioRuns()) context.resume();
+    else context.suspend();
+  }
+
+  // Hidden, or the focus gone elsewhere: a round is held then.
+  function pageLeft() {
+    if (ready) _web_page_left();
+  }
+
+  function visibilityChanged() {
+    audioChanged();
+    if (document.hidden) pageLeft();
+  }
+
+  // Snapshots of the pads in the "standard" mapping; pads the browser cannot
+  // map are left out, as the window leaves out pads SDL has no mapping for.
+  // Waits read them only once a pad was seen: a page without pads spends nothing.
+  function pollPads(fromWait) {
+    if (!ready || !navigator.getGamepads || (fromWait && !padsSeen)) return;
+    let pads;
+    try {
+      pads = navigator.getGamepads() || [];
+    } catch (e) {
+      return;
+    }
+    const ms = performance.now();
+    for (let i = 0; i < PAD_INDICES; ++i) {
+      const pad = pads[i];
+      if (!pad || !pad.connected || pad.mapping !== 'standard') {
+        _web_pad_read(i, 0, 0, 0, 0, ms);
+        continue;
+      }
+      padsSeen = true;
+      let buttons = 0;
+      for (let b = 0; b < Math.min(pad.buttons.length, 32); ++b)
+        if (pad.buttons[b].pressed) buttons |= 1 << b;
+      stringToUTF8(pad.id || '', _web_pad_identity_field(), _web_pad_identity_bytes());
+      _web_pad_read(i, 1, buttons, Number(pad.axes[0]) || 0, Number(pad.axes[1]) || 0, ms);
+    }
+    _web_pads_read(ms);
   }
 
   function animationFrame() {
     if (!ready) return;
+    pollPads(false);
     const canvas = Module.canvas;
     if (canvas) _web_frame(canvas.width, canvas.height);
     requestAnimationFrame(animationFrame);
@@ -147,6 +196,8 @@ Module.strandor = (function () {
   for (const type of ['mousedown', 'touchstart'])
     window.addEventListener(type, startAudio, { passive: true });
   document.addEventListener('visibilitychange', visibilityChanged);
+  window.addEventListener('blur', pageLeft);
+  window.addEventListener('gamepadconnected', () => { padsSeen = true; });
 
   return {
     putRows(picture, width, height, y, rows) {
@@ -163,6 +214,13 @@ Module.strandor = (function () {
       const ctx = canvas.getContext('2d', { alpha: false });
       ctx.fillStyle = '#000';
       ctx.fillRect(0, 0, canvas.width, canvas.height);
+    },
+    readPads() {
+      pollPads(true);
+    },
+    holdAudio(held) {
+      roundHeld = held;
+      audioChanged();
     },
     closeAudio() {
       if (context) context.close();

@@ -1,5 +1,6 @@
 // Key events from the page, called while the game waits (the only time the
-// page runs): into the type-ahead, as the window's event pump does.
+// page runs): into the type-ahead, as the window's event pump does, with the
+// turn keys by place and the pause of a round.
 #include <emscripten.h>
 
 #include "platform/dom_keys.h"
@@ -8,7 +9,7 @@
 namespace {
 
 // Modifier bits as the page packs them.
-constexpr int kAlt = 1, kCtrl = 2, kMeta = 4, kAltGraph = 8;
+constexpr int kAlt = 1, kCtrl = 2, kMeta = 4, kAltGraph = 8, kShift = 16, kRepeat = 32;
 
 // The page writes the event's key and code here (UTF-8, NUL-terminated):
 // a call that needs no allocation is safe while the game is suspended.
@@ -32,12 +33,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(int modifiers) {
     event.ctrl = modifiers & kCtrl;
     event.meta = modifiers & kMeta;
     event.alt_graph = modifiers & kAltGraph;
-    DomKey pressed = translate_dom_key(event);
-    switch (pressed.use) {
-    case DomKeyUse::Key: push_key(std::move(pressed.key)); return 1;
-    case DomKeyUse::KeyAndBrowser: push_key(std::move(pressed.key)); return 0;
-    case DomKeyUse::Fullscreen: return 2;
-    case DomKeyUse::Ignored: return 0;
+    event.shift = modifiers & kShift;
+    event.repeat = modifiers & kRepeat;
+    switch (press_dom_key(event)) {
+    case DomKeyAction::BrowserKeeps: return 0;
+    case DomKeyAction::GameOnly: return 1;
+    case DomKeyAction::Fullscreen: return 2;
     }
     return 0;
 }

@@ -16,6 +16,12 @@ void web_latch_frame();
 void web_queue_tone(const Tone& tone);
 void web_close_audio();
 
+// web_pads.cpp: has the page read the pads now.
+void web_read_pads();
+
+// web_pause.cpp: the page while a round is held; returns when a press resumed it.
+void web_hold_while_paused();
+
 // web_test.cpp: the test hooks of the page (?test&clock=...&keys=...&stops=...)
 // Holds the game at a scripted stop that the wait up to `target` passes,
 // until the test driver lets it go on.

@@ -1,6 +1,8 @@
 // The page's canvas: the palette framebuffer at the shape of a 4:3 monitor,
 // made by the window's own scaler (nearest to a whole multiple, then smooth)
 // and handed over in bands of changed rows on the browser's animation frames.
+// The overlay of a held round joins the scaled picture here, never the
+// game's screen.
 #include <emscripten.h>
 
 #include "platform/frame_latch.h"
@@ -54,6 +56,16 @@ void put_dirty_rows() {
     }
 }
 
+// An overlaid picture stands still, so it goes over whole.
+void put_overlaid_picture() {
+    const Scaler& s = video.scaler;
+    const int height = s.rows.output, width = s.columns.output;
+    for (int y = 0; y < height; ++y)
+        blend_output_row(s, y, video.picture.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+    compose_overlay(machine.overlay, video.picture.data(), width, height);
+    page_put_rows(video.picture.data(), width, height, 0, height);
+}
+
 void show(const FrameVersions& frame, int width, int height, const std::uint8_t* pixels,
           const std::array<Rgb6, 256>& palette) {
     ++video.presents;
@@ -69,8 +81,11 @@ void show(const FrameVersions& frame, int width, int height, const std::uint8_t*
     if (video.redraw) forget_scaled_picture(video.scaler);
     video.redraw = false;
     if (frame == video.scaled && video.scaler.primed) return;
+    // The overlay came or went: every row is put again.
+    if (frame.overlay_version != video.scaled.overlay_version) forget_scaled_picture(video.scaler);
     resample_changed_rows(video.scaler, pixels, video.lookup);
-    put_dirty_rows();
+    if (machine.overlay.shown) put_overlaid_picture();
+    else put_dirty_rows();
     video.scaled = frame;
 }
 

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { launchBrowser, serve, UNITS_PER_SECOND } from './driver.mjs';
+import { installTestPad, launchBrowser, serve, UNITS_PER_SECOND } from './driver.mjs';
 
 const [site, twinProgram, ...only] = process.argv.slice(2).map((a, i) => (i < 2 ? path.resolve(a) : a));
 const shipped = fs.readFileSync(path.join(site, 'STRANDOR.CFG'));
@@ -34,7 +34,8 @@ const after = (seconds) => HAND_OVER / UNITS_PER_SECOND + seconds;
 
 // ---- key scripts ------------------------------------------------------------
 
-const KEY = { enter: [13], down: [0, 80], up: [0, 72], right: [0, 77], a: [65] };
+const KEY = { enter: [13], esc: [27], down: [0, 80], up: [0, 72], right: [0, 77], a: [65], lowerA: [97],
+              q: [113], w: [119] };
 
 // [[seconds, name], ...] -> "T:c.c,T:c"
 function keyScript(keys) {
@@ -104,8 +105,9 @@ function firstDifference(a, b, width, bytesPerPixel) {
 
 function pixel(screen, x, y) { return parseInt(screen.pixels.substr(2 * (y * screen.width + x), 2), 16); }
 
-// Holds at each stop of the script, compares the page with the twin's stop.
-async function compareStops(page, twinStops, check) {
+// Holds at each stop of the script, compares the page with the twin's stop,
+// then lets `atStop` act (keys, pads) before the game goes on.
+async function compareStops(page, twinStops, check, atStop = async () => {}) {
   for (const expected of twinStops) {
     await page.waitForFunction((t) => window.Module && Module._web_test_stopped_at &&
                                Module._web_test_stopped_at() === t, { polling: 20, timeout: 60000 }, expected.stop);
@@ -120,6 +122,7 @@ async function compareStops(page, twinStops, check) {
     const shown = await canvasScaledBack(page, expected.width, expected.height);
     const want = expectedColours(expected);
     check(shown === want, `${where}: canvas scaled back differs, ${firstDifference(shown, want, expected.width, 3)}`);
+    await atStop(expected.stop);
     await page.evaluate(() => Module._web_test_go_on());
   }
 }
@@ -294,6 +297,206 @@ test('keys_the_game_uses_stay_away_from_the_browser', async ({ open, check }) =>
     .catch(() => check(false, 'F11 did not make the game fullscreen'));
 });
 
+// ---- keys by place, pads and the pause --------------------------------------------
+
+// A key press as a layout other than the US one makes it: `key` is what the
+// layout types, `code` the place. Sent as the browser's own input.
+async function pressAtPlace(page, key, code) {
+  const cdp = await page.createCDPSession();
+  const text = key.length === 1 ? key : '';
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, text, unmodifiedText: text });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code });
+  await cdp.detach();
+}
+
+function countOf(screen, index) {
+  let n = 0;
+  for (let i = 0; i < screen.pixels.length; i += 2) n += parseInt(screen.pixels.substr(i, 2), 16) === index;
+  return n;
+}
+
+// Times of the two scripts below: Start Game from the main menu, one name,
+// then play; the round is in play from about 4 s after the name.
+const NAME_AT = after(1.163), NAME_ENTERED = after(1.463), IN_PLAY = NAME_ENTERED + 4.4;
+
+test('a_french_layout_steers_cycle_1_by_place_and_types_its_own_letters_at_the_name_prompt', async ({ open, check }) => {
+  // The French A stands where the US Q is, the French Q where the US A is.
+  const presses = [
+    [NAME_AT, 'a', 'KeyQ', 'lowerA'],  // at the prompt the layout's letters
+    [NAME_AT + 0.1, 'q', 'KeyA', 'q'],
+    [IN_PLAY, 'a', 'KeyQ', 'q'],       // in a round: cycle 1's left turn by place
+    [IN_PLAY + 0.1, 'q', 'KeyA', null],  // not cycle 1's place, and its "q" is not delivered
+  ];
+  const stops = [NAME_AT, NAME_AT + 0.1, NAME_AT + 0.2, IN_PLAY, IN_PLAY + 0.1, IN_PLAY + 0.8];
+  const enters = [[after(0.763), 'enter'], [NAME_ENTERED, 'enter']];
+  const script = (keys) => 'clock=43200&keys=' + keyScript([...enters, ...keys]) + '&stops=' + stops.map(at).join(',');
+  const usKeys = presses.filter((p) => p[3]).map(([t, , , name]) => [t, name]);
+  const twin = runTwin(script(usKeys), shipped).stops;
+  const last = (keys) => runTwin(script(keys), shipped).stops.at(-1).pixels;
+  check(twin.length === stops.length, `the twin stopped ${twin.length} times`);
+  // The script can tell: a delivered "q" or a missing turn would show.
+  check(last([...usKeys, [IN_PLAY + 0.1, 'q']]) !== twin.at(-1).pixels, 'a "q" in the round would change the picture');
+  check(last(usKeys.filter(([t]) => t !== IN_PLAY)) !== twin.at(-1).pixels, 'the turn changes the picture');
+  check(countOf(twin.at(-1), 1) > countOf(twin[3], 1) + 50, 'cycle 1 rides during the last stops');
+
+  const page = await open('?test&' + script([]));
+  await compareStops(page, twin, check, async (stop) => {
+    for (const [t, key, code] of presses) if (at(t) === stop) await pressAtPlace(page, key, code);
+  });
+});
+
+const PAD = { a: 0, b: 1, back: 8, start: 9, rightShoulder: 5, up: 12, down: 13, left: 14, right: 15 };
+
+// Pressed for a few animation frames (the page reads pads on every one), then released.
+async function padPress(page, button) {
+  const set = (pressed) => page.evaluate((b, p) => window.setTestPadButton(b, p), PAD[button], pressed);
+  await set(true);
+  await animationFrames(page, 3);
+  await set(false);
+  await animationFrames(page, 3);
+}
+
+test('a_pad_moves_the_menu_cursor_accepts_a_name_steers_its_cycle_and_pauses', async ({ open, check }) => {
+  const presses = [
+    [after(0.763), 'down', 'down'], [after(0.963), 'up', 'up'],  // the cursor
+    [after(1.163), 'a', 'enter'],                                // Start Game
+    [NAME_AT + 0.3, 'a', 'enter'],                               // the empty name: JohnDoe
+    [NAME_AT + 0.3 + 4.4, 'left', 'q'],                          // cycle 1 turns left
+    [NAME_AT + 0.3 + 4.9, 'rightShoulder', 'w'],                 // and right
+  ];
+  const stops = [...presses.map(([t]) => t), NAME_AT + 0.3 + 5.4];
+  const script = (keys) => 'clock=43200&keys=' + keyScript(keys) + '&stops=' + stops.map(at).join(',');
+  const keys = presses.map(([t, , name]) => [t, name]);
+  const twin = runTwin(script(keys), shipped).stops;
+  check(twin.length === stops.length, `the twin stopped ${twin.length} times`);
+  check(twin[1].pixels !== twin[0].pixels, 'the cursor moved on the twin');
+  for (const t of [presses[4][0], presses[5][0]])
+    check(runTwin(script(keys.filter(([k]) => k !== t)), shipped).stops.at(-1).pixels !== twin.at(-1).pixels,
+          `the turn at ${t.toFixed(3)} s changes the picture`);
+  // After the last turn Start holds the round and Back lets it go on: an Esc
+  // for the game, had it been delivered.
+  const pausedAt = presses[5][0];
+  check(runTwin(script([...keys, [pausedAt, 'esc']]), shipped).stops.at(-1).pixels !== twin.at(-1).pixels,
+        'an Esc would change the picture');
+
+  const page = await open('?test&' + script([]), { prepare: installTestPad });
+  await compareStops(page, twin, check, async (stop) => {
+    for (const [t, button] of presses) if (at(t) === stop) await padPress(page, button);
+    if (stop !== at(pausedAt)) return;
+    await padPress(page, 'start');
+    await animationFrames(page, 3);
+    const held = await overlaySeen(page);
+    check(held.other === 0 && held.plain < 0.01 * held.lit && held.white > 100 && held.dimmed > 1000,
+          `Start: no pause shows (${JSON.stringify(held)})`);
+    await padPress(page, 'back');
+    await animationFrames(page, 3);
+    const resumed = await overlaySeen(page);
+    check(resumed.plain === resumed.lit && resumed.white === 0, `Back: the pause stays (${JSON.stringify(resumed)})`);
+  });
+});
+
+// Classifies the canvas against the screen as the game holds it: each game
+// pixel shown as it is, dimmed (halved), on the darker band (quartered) or white.
+async function overlaySeen(page) {
+  return page.evaluate(() => {
+    const w = Module._web_screen_width(), h = Module._web_screen_height();
+    const pixels = HEAPU8.subarray(Module._web_screen_pixels(), Module._web_screen_pixels() + w * h);
+    const palette = HEAPU8.subarray(Module._web_screen_palette(), Module._web_screen_palette() + 768);
+    const canvas = Module.canvas;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const seen = { plain: 0, dimmed: 0, band: 0, white: 0, other: 0, lit: 0 };
+    for (let y = 0; y < h; ++y) {
+      const sy = Math.floor((y + 0.5) * canvas.height / h);
+      for (let x = 0; x < w; ++x) {
+        const sx = Math.floor((x + 0.5) * canvas.width / w);
+        const i = 4 * (sy * canvas.width + sx), p = pixels[y * w + x];
+        const want = [0, 1, 2].map((c) => { const v = palette[3 * p + c]; return (v << 2) | (v >> 4); });
+        const got = [data[i], data[i + 1], data[i + 2]];
+        const is = (f) => got.every((g, c) => g === f(want[c]));
+        if (want.some((v) => v)) ++seen.lit;
+        if (want.some((v) => v) && is((v) => v)) ++seen.plain;
+        else if (is((v) => v >> 1)) ++seen.dimmed;
+        else if (is((v) => v >> 2)) ++seen.band;
+        else if (got.every((g) => g === 255)) ++seen.white;
+        else ++seen.other;
+      }
+    }
+    return seen;
+  });
+}
+
+test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async ({ open, check }) => {
+  const prepare = (page) => page.evaluateOnNewDocument(() => {
+    // Heard by the test: the page's audio held and let go.
+    window.audioCalls = [];
+    for (const name of ['suspend', 'resume']) {
+      const original = AudioContext.prototype[name];
+      AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
+    }
+  });
+  const page = await open('', { settings: Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
+                                query: '?test&clock=5000', prepare });
+  await waitForMainMenu(page);
+  const gameSeconds = () => page.evaluate(() => Module._web_game_seconds());
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  // Outside a round leaving the page holds nothing.
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  const menuAt = await gameSeconds();
+  await pause(300);
+  check(await gameSeconds() - menuAt > 0.2, 'the main menu goes on after the page lost the focus');
+  // Trails of cycles 1 and 2 are palette indices 1 and 2; play has begun
+  // once they grow from one look to the next, three times over.
+  const trails = () => page.evaluate(() => {
+    const w = Module._web_screen_width(), h = Module._web_screen_height();
+    return HEAPU8.subarray(Module._web_screen_pixels(), Module._web_screen_pixels() + w * h).filter((p) => p === 1 || p === 2).length;
+  });
+  await pressKeys(page, ['Enter']);
+  const deadline = Date.now() + 30000;
+  for (let grown = 0, last = await trails(); grown < 3;) {
+    if (Date.now() > deadline) throw new Error('the round did not begin');
+    await pause(100);
+    const now = await trails();
+    grown = now > last ? grown + 1 : 0;
+    last = now;
+  }
+
+  // `hold` holds the round; `resume` presses the key that lets it go on.
+  const heldBy = async (what, hold, resume) => {
+    await hold();
+    await pause(200);
+    const heldAt = await gameSeconds(), screen = await pageScreen(page);
+    await pause(1000);
+    check(await gameSeconds() === heldAt, `${what}: game time moved while held`);
+    check((await pageScreen(page)).pixels === screen.pixels, `${what}: the screen changed while held`);
+    await animationFrames(page, 3);
+    const seen = await overlaySeen(page);
+    // Only a white pixel under the white letters may look as it is.
+    check(seen.other === 0 && seen.plain < 0.01 * seen.lit && seen.dimmed > 1000 && seen.white > 100 && seen.band > 1000,
+          `${what}: the canvas is not the dimmed picture with "PAUSED" (${JSON.stringify(seen)})`);
+    check(await page.evaluate(() => audioCalls.at(-1)) === 'suspend', `${what}: the sound goes on while held`);
+    const before = await trails();
+    await resume();
+    await pause(500);
+    check(await gameSeconds() - heldAt > 0.3, `${what}: the key did not resume`);
+    check(await trails() > before + 20, `${what}: the cycles did not ride on after the key`);
+    const after = await overlaySeen(page);
+    check(after.plain > 0.95 * after.lit, `${what}: the overlay stays after the key (${JSON.stringify(after)})`);
+    check(await page.evaluate(() => audioCalls.at(-1)) === 'resume', `${what}: the sound stays held`);
+  };
+
+  // Another tab: the page is hidden and loses the focus. Coming back alone
+  // does not resume; Esc does, and is not delivered (no mass kill).
+  const other = await page.browser().newPage();
+  await heldBy('another tab', async () => {
+    await other.bringToFront();
+    await pause(300);
+    await page.bringToFront();
+  }, () => pressKeys(page, ['Escape']));
+  await heldBy('the focus lost', () => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur'))),
+               () => pressKeys(page, ['q']));
+  await heldBy('the Pause key', () => pressKeys(page, ['Pause']), () => pressKeys(page, ['Space']));
+});
+
 // ---- running them ---------------------------------------------------------------
 
 async function main() {
@@ -306,7 +509,7 @@ async function main() {
     const failures = [];
     const browser = await launchBrowser();
     try {
-      const open = async (address, { settings = null, query = '' } = {}) => {
+      const open = async (address, { settings = null, query = '', prepare = null } = {}) => {
         const page = await browser.newPage();
         page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`${name}: ${m.text()}`); });
         page.on("pageerror", (e) => consoleErrors.push(`${name}: ${e.message} ${e.stack}`));
@@ -317,6 +520,7 @@ async function main() {
           await page.goto(`${server.url}/blank.html`);
           await setStoredSettings(page, settings);
         }
+        if (prepare) await prepare(page);
         await page.goto(url);
         return page;
       };

@@ -61,3 +61,18 @@ export async function launchBrowser({ headless = true, width = 1280, height = 10
   };
   return browser;
 }
+
+// A pad in the standard mapping that a test or benchmark presses: the page's
+// navigator.getGamepads before the game starts. window.setTestPadButton(i,
+// pressed) presses or releases button i.
+export async function installTestPad(page) {
+  await page.evaluateOnNewDocument(() => {
+    const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+                  axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad, null, null, null] });
+    window.setTestPadButton = (button, pressed) => {
+      pad.buttons[button] = { pressed, value: pressed ? 1 : 0 };
+      pad.timestamp = performance.now();
+    };
+  });
+}
