@@ -105,9 +105,22 @@ function firstDifference(a, b, width, bytesPerPixel) {
 
 function pixel(screen, x, y) { return parseInt(screen.pixels.substr(2 * (y * screen.width + x), 2), 16); }
 
+// Centres of game pixels show their own colour only where the smooth stage
+// stretches by 2 or more: the 640-wide title takes exactly 2 at 1280 x 960.
+// The viewport grows by what the header and footer take, however they wrap.
+async function sizeCanvas(page, width, height) {
+  await page.waitForSelector('#stage');
+  const stage = await page.$eval('#stage', (e) => [e.clientWidth, e.clientHeight]);
+  const viewport = page.viewport();
+  await page.setViewport({ width: viewport.width + width - stage[0], height: viewport.height + height - stage[1] });
+  await page.waitForFunction((w, h) => window.Module && Module.canvas.width === w && Module.canvas.height === h,
+                             { polling: 20, timeout: 10000 }, width, height);
+}
+
 // Holds at each stop of the script, compares the page with the twin's stop,
 // then lets `atStop` act (keys, pads) before the game goes on.
 async function compareStops(page, twinStops, check, atStop = async () => {}) {
+  await sizeCanvas(page, 1280, 960);
   for (const expected of twinStops) {
     await page.waitForFunction((t) => window.Module && Module._web_test_stopped_at &&
                                Module._web_test_stopped_at() === t, { polling: 20, timeout: 60000 }, expected.stop);
