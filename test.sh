@@ -86,10 +86,9 @@ if [ -x tests/e2e/run ]; then
     echo "== the same with the game built with AddressSanitizer and UndefinedBehaviorSanitizer"
     if build build/asan-window -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=ON \
             -DSTRANDOR_BENCH=OFF -- strandor e2e_glyphs e2e_close_window e2e_pads; then
-        # Mesa's GL driver, loaded only to learn whether GL renders in software,
-        # leaks at exit from a library already unloaded, which LSan cannot name:
-        # this run takes SDL's software renderer at once, as the window under
-        # Xvfb ends up doing anyway.
+        # Mesa's GL driver leaks at exit from a library already unloaded, which
+        # LSan cannot name: this run keeps to the window surface, where no GL
+        # driver loads, also on a machine with a GPU.
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS=suppressions=$PWD/tests/e2e/lsan.supp:print_suppressions=0 \
             SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \

@@ -42,7 +42,7 @@ int main() {
     for (int i = 0; i < 100 && !machine.input.pads[0].connected; ++i) wait_for_refresh();
     if (!pad || !machine.input.pads[0].connected) {
         report_figure("pad_latency_samples", 0, "presses (no virtual pad)");
-        report_goal("pad press to move step within one move step plus 2 ms", false);
+        report_goal("pad press to screen within one refresh plus one move step", false);
         end_program(0);
     }
     set_up_round();
@@ -86,7 +86,7 @@ int main() {
     presser.join();
     if (to_present.empty()) {
         report_figure("pad_latency_samples", 0, "presses (none reached the game)");
-        report_goal("pad press to move step within one move step plus 2 ms", false);
+        report_goal("pad press to screen within one refresh plus one move step", false);
         end_program(0);
     }
     const double step_ms = step_delay() * kPassCost * 1000.0 / kUnitsPerSecond;
@@ -95,8 +95,11 @@ int main() {
     report_figure("pad_latency_press_to_step_max", percentile(to_step, 1.0), "ms");
     report_figure("pad_latency_press_to_screen_median", percentile(to_present, 0.5), "ms");
     report_figure("pad_latency_press_to_screen_p95", percentile(to_present, 0.95), "ms");
-    report_figure("pad_latency_step_budget", step_ms + 2, "ms (one move step plus 2 ms of pumping)");
-    report_goal("pad press to move step within one move step plus 2 ms (95th percentile)",
-                percentile(to_step, 0.95) <= step_ms + 2);
+    // The game takes the presses of a refresh in one go just before showing
+    // it, so the step's own moment says nothing; the screen does, as for keys.
+    const double budget = 1000.0 / kRefreshHz + step_ms;
+    report_figure("pad_latency_budget", budget, "ms (one refresh plus one move step)");
+    report_goal("pad press to screen within one refresh plus one move step (95th percentile)",
+                percentile(to_present, 0.95) <= budget);
     end_program(0);
 }

@@ -40,7 +40,7 @@ int main() {
     const double p99 = samples.empty() ? 0 : samples[samples.size() * 99 / 100] / 1000.0;
 
     std::printf("window_renderer: %s on %s%s\n", sdl_stats.renderer.c_str(), sdl_stats.video_driver.c_str(),
-                sdl_stats.vsync ? ", vsync" : ", no vsync");
+                sdl_stats.vsync ? ", vsync" : ", presents on the game's 60 Hz refresh grid");
     report_figure("window_presents_per_second", presents / seconds, "frames/s");
     report_figure("window_present_cost_mean", presents > 0 ? (sdl_stats.present_ns - ns0) / presents / 1000.0 : 0, "us");
     report_figure("window_present_cost_p99", p99, "us");

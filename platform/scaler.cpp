@@ -189,3 +189,15 @@ void blend_output_row(const Scaler& s, int y, std::uint32_t* out) {
     blend_bytes(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
                 static_cast<std::uint16_t>(weight), reinterpret_cast<std::uint8_t*>(out), w * 4);
 }
+
+void dirty_row_bands(const Scaler& s, std::vector<RowBand>& bands) {
+    bands.clear();
+    const int height = static_cast<int>(s.dirty_rows.size());
+    for (int y = 0; y < height; ++y) {
+        if (!s.dirty_rows[static_cast<std::size_t>(y)]) continue;
+        if (!bands.empty() && bands.back().first + bands.back().count == y)
+            ++bands.back().count;
+        else
+            bands.push_back({y, 1});
+    }
+}

@@ -42,3 +42,11 @@ void forget_scaled_picture(Scaler& s);
 int resample_changed_rows(Scaler& s, const std::uint8_t* pixels, const std::array<std::uint32_t, 256>& lookup);
 // Writes output row y, columns.output pixels.
 void blend_output_row(const Scaler& s, int y, std::uint32_t* out);
+
+// Output rows first .. first + count - 1.
+struct RowBand {
+    int first = 0, count = 0;
+    bool operator==(const RowBand&) const = default;
+};
+// The runs of marked rows, in order.
+void dirty_row_bands(const Scaler& s, std::vector<RowBand>& bands);

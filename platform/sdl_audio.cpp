@@ -85,7 +85,11 @@ void sdl_queue_tone(const Tone& tone) {
         heard_now = audio.callback_position +
                     std::min(static_cast<std::int64_t>(since * s.rate), audio.buffer_samples);
     }
-    synth_schedule(s, tone, machine.now, heard_now + audio.latency_samples);
+    // A polling game trails real time by up to a refresh; the tone is heard
+    // where its game time falls, not where the game got round to it.
+    const std::int64_t behind =
+        std::min(static_cast<std::int64_t>(sdl_seconds_behind() * s.rate), audio.latency_samples);
+    synth_schedule(s, tone, machine.now, heard_now + audio.latency_samples - behind);
     SDL_UnlockAudioDevice(audio.device);
 }
 

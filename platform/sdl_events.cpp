@@ -1,13 +1,29 @@
 // Window events to keys: typed characters as the layout gives them, named
 // and extended keys as the PC keyboard reports them.
+#include <poll.h>
+
 #include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/pc_scan_codes.h"
 #include "platform/sdl_internal.h"
 #include "platform/sdl_stats.h"
 
 namespace {
+
+// Waiting on the X connection ourselves: SDL's own wait pumps three times
+// around every sleep, which on a still screen costs more than the sleep.
+struct Connection {
+    int fd = -1;
+    bool drained = false;  // nothing read off it that the pump has not taken
+    std::chrono::steady_clock::time_point last_pump;
+};
+
+constexpr auto kLookForPadsEvery = std::chrono::milliseconds(250);
+
+Connection connection;
 
 std::string extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
@@ -99,6 +115,54 @@ void text_typed(const char* text) {
     }
 }
 
+void handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        end_on_request();
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_on_request();
+        sdl_window_event(event.window);
+        sdl_round_window_event(event.window);
+        break;
+    case SDL_KEYDOWN:
+        key_down(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        text_typed(event.text.text);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        sdl_pad_event(event);
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+        sdl_render_reset(false);
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        sdl_render_reset(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void note_key_time(std::size_t waiting) {
+    if (machine.keys.size() != waiting)
+        sdl_stats.last_key_ns = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// Where SDL gives us no connection (Wayland, KMS): its own wait, which
+// counts in whole milliseconds and leaves what woke it for the pump.
+void wait_through_sdl(std::chrono::nanoseconds timeout) {
+    const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
+    if (whole_ms <= 0) return std::this_thread::sleep_for(timeout);
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(whole_ms))) sdl_pump_events();
+}
+
 }  // namespace
 
 void sdl_pump_events() {
@@ -106,41 +170,32 @@ void sdl_pump_events() {
     if (!sdl_has_window()) return;
     SDL_Event event;
     const std::size_t waiting = machine.keys.size();
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT:
-            end_on_request();
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) end_on_request();
-            sdl_window_event(event.window);
-            sdl_round_window_event(event.window);
-            break;
-        case SDL_KEYDOWN:
-            key_down(event.key);
-            break;
-        case SDL_TEXTINPUT:
-            text_typed(event.text.text);
-            break;
-        case SDL_CONTROLLERDEVICEADDED:
-        case SDL_CONTROLLERDEVICEREMOVED:
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            sdl_pad_event(event);
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-            sdl_render_reset(false);
-            break;
-        case SDL_RENDER_DEVICE_RESET:
-            sdl_render_reset(true);
-            break;
-        default:
-            break;
-        }
-    }
+    while (SDL_PollEvent(&event)) handle_event(event);
     sdl_repeat_pads();
-    if (machine.keys.size() != waiting)
-        sdl_stats.last_key_ns = static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::steady_clock::now().time_since_epoch()).count());
+    note_key_time(waiting);
+    connection.drained = true;
+    connection.last_pump = std::chrono::steady_clock::now();
 }
+
+void sdl_wait_for_events(std::chrono::nanoseconds timeout) {
+    if (timeout <= std::chrono::nanoseconds::zero()) return;
+    if (connection.fd < 0) return wait_through_sdl(timeout);
+    if (!connection.drained) sdl_pump_events();
+    pollfd ready{connection.fd, POLLIN, 0};
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
+    // Readable, or a signal (a stop signal ends the program in the pump).
+    const bool woken = ppoll(&ready, 1, &wait, nullptr) != 0;
+    // Pads are read in the pump, not through the connection: on every wake
+    // while one is plugged in, and now and then to notice one plugged in.
+    const bool pads_due = SDL_NumJoysticks() > 0 ||
+                          std::chrono::steady_clock::now() - connection.last_pump > kLookForPadsEvery;
+    if (woken || pads_due) sdl_pump_events();
+}
+
+void sdl_watch_connection(SDL_Window* window) {
+    connection.fd = sdl_connection_fd(window);
+    connection.drained = false;
+}
+
+void sdl_connection_used() { connection.drained = false; }

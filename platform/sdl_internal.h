@@ -5,6 +5,9 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <chrono>
+#include <optional>
+
 #include "platform/backend.h"
 
 // sdl_video.cpp
@@ -19,6 +22,8 @@ void sdl_mode_changed();
 void sdl_present_if_due(GameTime reached);
 // Keeps the state the game holds across a tone wait from being skipped.
 void sdl_latch_frame();
+// The game time at which a present is due, when there is something new to show.
+std::optional<GameTime> sdl_present_pending_at();
 // Presents at the next chance, refresh boundary or not.
 void sdl_show_again();
 void sdl_window_event(const SDL_WindowEvent& event);
@@ -31,7 +36,8 @@ void sdl_set_window_icon(SDL_Window* window);
 
 // sdl_overlay.cpp: what a replay being watched shows over the picture
 bool sdl_overlay_changed();
-void sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture);
+// Returns where it drew, empty when there is nothing to show.
+SDL_Rect sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture);
 void sdl_drop_overlay();
 
 // sdl_window_size.cpp: how large the window and what it shows may grow.
@@ -73,9 +79,22 @@ void sdl_hold_while_paused(GameTime reached);
 
 // sdl_advance.cpp: the backend's advance
 void sdl_advance(GameTime target, WaitKind kind);
+// How far the game trails real time (0 when it does not): a polling game
+// waits for the refresh and then catches up.
+double sdl_seconds_behind();
 
 // sdl_events.cpp
 void sdl_pump_events();
+// Returns when an event arrives (pumped by then) or after `timeout`.
+void sdl_wait_for_events(std::chrono::nanoseconds timeout);
+// The window is open: wait on its connection from now on where we can.
+void sdl_watch_connection(SDL_Window* window);
+// Something talked to the window system: events may have been read off the
+// connection and wait in a queue that no wait on it would see.
+void sdl_connection_used();
+
+// sdl_connection.cpp: the X connection's descriptor, or -1 on other systems.
+int sdl_connection_fd(SDL_Window* window);
 
 // sdl_quiet.cpp: keeps libraries' probing chatter off standard error.
 int sdl_silence_stderr();           // returns what to restore

@@ -36,21 +36,22 @@ bool make_texture(SDL_Renderer* renderer, const std::vector<std::string>& lines)
 
 bool sdl_overlay_changed() { return watch_overlay_lines() != overlay.shown; }
 
-void sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture) {
+SDL_Rect sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture) {
     const std::vector<std::string> lines = watch_overlay_lines();
     if (lines.empty()) {
         if (!overlay.shown.empty()) sdl_drop_overlay();
-        return;
+        return {};
     }
     if ((lines != overlay.shown || renderer != overlay.renderer || !overlay.texture) &&
         !make_texture(renderer, lines))
-        return;
+        return {};
     // Small on the picture: a font dot is a pixel up to 360 lines of picture.
     const int scale = std::max(1, picture.h / 360);
     const int margin = 4 * scale;
     const SDL_Rect at{picture.x + margin, picture.y + picture.h - overlay.height * scale - margin,
                       overlay.width * scale, overlay.height * scale};
     SDL_RenderCopy(renderer, overlay.texture, nullptr, &at);
+    return at;
 }
 
 void sdl_drop_overlay() {

@@ -3,19 +3,13 @@
 // picture stays, overlaid, until a press resumes.
 #include "platform/sdl_internal.h"
 
-namespace {
-
-constexpr Uint32 kHeldPumpMs = 5;
-
-}  // namespace
-
 void sdl_hold_while_paused(GameTime reached) {
     sdl_hold_audio(true);
     sdl_show_again();
     while (machine.input.held) {
         sdl_present_if_due(reached);
-        SDL_Delay(kHeldPumpMs);
-        sdl_pump_events();
+        // A key wakes it at once; a pad is read once a refresh.
+        sdl_wait_for_events(std::chrono::nanoseconds(1'000'000'000 / kRefreshHz));
     }
     sdl_hold_audio(false);
     sdl_show_again();

@@ -203,17 +203,21 @@ class Game:
         values = dict(line.split("=", 1) for line in r.stdout.split())
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
-    def resize(self, width, height):
+    def resize(self, width, height, at=None):
+        """With `at`, the window moves there first, so a large size stays on screen."""
+        if at is not None:
+            subprocess.run(["xdotool", "windowmove", "--sync", self.window, str(at[0]), str(at[1])],
+                           env=self.env, check=True, capture_output=True, timeout=10)
         subprocess.run(["xdotool", "windowsize", self.window, str(width), str(height)], env=self.env,
                        check=True, capture_output=True, timeout=10)
 
-    def wait_window(self, timeout=20):
+    def wait_window(self, timeout=20, name="Strandor"):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if self.proc.poll() is not None:
                 raise AssertionError("the game ended before its window showed: "
                                      + self.stderr_text())
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Strandor$"],
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
                                env=self.env, capture_output=True, text=True)
             ids = r.stdout.split()
             if ids:
@@ -278,6 +282,14 @@ class Game:
             i = j
         i += 1
         return int(fields[1]), int(fields[2]), data[i:]
+
+    def capture_raw(self):
+        """The whole window as the X server holds it: width, height, RGB bytes."""
+        return self._grab()
+
+    def mapped_libraries(self):
+        with open("/proc/%d/maps" % self.proc.pid) as f:
+            return {line.split()[-1] for line in f if "/" in line}
 
     def wait_for(self, predicate, timeout=15, what="the expected screen", game_w=320, game_h=200):
         deadline = time.time() + timeout

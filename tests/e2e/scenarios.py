@@ -2,6 +2,8 @@
 in its own window and folder and fails loudly when the screen, the sound,
 the settings file or the exit status is not what it must be."""
 
+import ctypes.util
+import glob
 import os
 import signal
 import subprocess
@@ -296,6 +298,64 @@ def a_round_in_play(ctx):
                                   rgb8(63, 63, 20))))
     assert trails > 100, "four computer cycles have drawn their trails (%d pixels)" % trails
     ctx.screenshot(game, "round")
+
+
+# What a GL driver brings into the process (Mesa's software rasteriser alone
+# is tens of megabytes).
+GL_LIBRARIES = ("libGL.so", "libGLX", "libEGL", "/dri/", "libLLVM")
+
+
+def gl_loaded(game):
+    return sorted(p for p in game.mapped_libraries() if any(g in p for g in GL_LIBRARIES))
+
+
+def machine_has_gpu():
+    return bool(glob.glob("/dev/dri/renderD*") + glob.glob("/dev/dri/card*") + glob.glob("/dev/nvidia[0-9]*"))
+
+
+@scenario
+def without_a_gpu_no_gl_driver_is_loaded(ctx):
+    asked = [{"SDL_RENDER_DRIVER": "software"}]
+    if not machine_has_gpu():
+        asked.append(None)
+    for env in asked:
+        game, _ = start_to_menu(ctx, env=env)
+        assert not gl_loaded(game), "%s: %s" % (env, gl_loaded(game))
+        game.close()
+
+
+@scenario
+def a_renderer_asked_for_shows_the_same_menu(ctx):
+    if not ctypes.util.find_library("GL"):
+        raise Skip("no OpenGL library to render with")
+    # Mesa's driver leaks at exit from a library already unloaded, which a
+    # sanitized game's leak check cannot name; its other checks stay.
+    asan = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), "detect_leaks=0")))
+    game, frame = start_to_menu(ctx, env={"SDL_RENDER_DRIVER": "opengl", "ASAN_OPTIONS": asan})
+    assert gl_loaded(game), "the menu came through the GL renderer"
+    assert cursor_row(ctx.font, frame, range(18, 22)) == 18
+    game.keys("Down")
+    game.wait_for(lambda f: cursor_row(ctx.font, f, range(18, 22)) == 19, what="the cursor on row 19")
+
+
+@scenario
+def presents_of_changed_rows_add_up_to_the_whole_picture(ctx):
+    game, _ = start_to_menu(ctx)
+    game.keys("Down", "Return")
+    game.wait_for(setup_shown(ctx.font), what="the setup menu")
+    # Values and the cursor change a few rows at a time.
+    game.keys("Down", "Down", "Down", "Down", "Right", "Right", "Down", "Left", "Up", "Up")
+    time.sleep(0.5)
+    width, height, changed = game.capture_raw()
+    # A new size is written whole; back at the old size, so is the picture.
+    game.resize(width - 100, height - 100)
+    time.sleep(0.5)
+    game.resize(width, height)
+    time.sleep(0.5)
+    again_w, again_h, whole = game.capture_raw()
+    assert (again_w, again_h) == (width, height), "back at %dx%d, not %dx%d" % (width, height, again_w, again_h)
+    differing = sum(1 for i in range(0, len(whole), 3) if whole[i:i + 3] != changed[i:i + 3])
+    assert differing == 0, "%d pixels differ from the picture written whole" % differing
 
 
 @scenario

@@ -186,3 +186,24 @@ TEST(ScalerTest, AxisPlanStaysInsideTheSource) {
         EXPECT_EQ(a.first.back(), c.source - 1) << c.source << " to " << c.output;
     }
 }
+
+TEST(ScalerTest, DirtyRowsBecomeBands) {
+    struct Case {
+        const char* rows;  // one character per output row, 'x' marked
+        std::vector<RowBand> bands;
+    };
+    const Case cases[] = {
+        {"..........", {}},
+        {"xxxxxxxxxx", {{0, 10}}},
+        {"x........x", {{0, 1}, {9, 1}}},
+        {"..xx...x..", {{2, 2}, {7, 1}}},
+        {"x.x.xxx..x", {{0, 1}, {2, 1}, {4, 3}, {9, 1}}},
+    };
+    for (const Case& c : cases) {
+        Scaler s;
+        for (const char* r = c.rows; *r; ++r) s.dirty_rows.push_back(*r == 'x');
+        std::vector<RowBand> bands{{99, 99}};  // what was there is replaced
+        dirty_row_bands(s, bands);
+        EXPECT_EQ(bands, c.bands) << c.rows;
+    }
+}
