@@ -1,6 +1,14 @@
 // Game time held in step with the page's clock, as in the window. Every wait
 // yields to the browser (ASYNCIFY unwinds the game's own loop and resumes it
 // later), so key events, animation frames and audio run in between.
+//
+// As in the window, a polling pass that finds the game ahead has nothing to
+// show before the next picture. When the screen changed it waits for the
+// next animation frame, whose callback runs the passes up to that moment
+// just before it draws them; otherwise it waits for the next refresh
+// boundary. A still screen thus wakes the page once a refresh and asks for
+// no animation frames, each of which costs the browser a composited frame.
+// A key ends any wait at once.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -14,6 +22,10 @@ constexpr double kDroppedLagMs = 100;
 // A game that is behind still lets the page breathe this often.
 constexpr double kLongestRunMs = 8;
 constexpr int kPausedNapMs = 50;
+// A frame that does not come (a page the browser throttles) holds a polling
+// pass no longer than this past its refresh.
+constexpr double kFrameLateMs = 100;
+constexpr double kRefreshMs = 1000.0 / kRefreshHz;
 
 struct Pace {
     bool anchored = false;
@@ -26,6 +38,8 @@ Pace pace;
 
 EM_JS(double, page_clock_ms, (), { return performance.now(); });
 EM_JS(int, page_hidden, (), { return document.hidden ? 1 : 0; });
+// platform/web_wait.js
+extern "C" void page_wait(double ms, int at_frame, int draw);
 
 double real_time_of(GameTime t) {
     return pace.real_anchor + static_cast<double>(t - pace.game_anchor) * 1000.0 / kUnitsPerSecond;
@@ -41,19 +55,12 @@ void anchor(double real, GameTime game) {
     pace.game_anchor = game;
 }
 
-double yield_to_page(int ms) {
-    emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
-    web_read_pads();
-    pace.last_yield = page_clock_ms();
-    return pace.last_yield;
-}
-
 // Outside a round a hidden tab stops game time too (the browser saves its
 // battery so): nothing moves while nobody can see it, and the game goes on
 // by itself when it shows again.
 double wait_while_hidden(double real) {
     if (!page_hidden()) return real;
-    while (page_hidden()) real = yield_to_page(kPausedNapMs);
+    while (page_hidden()) real = web_yield(kPausedNapMs, false);
     anchor(real, machine.now);
     return real;
 }
@@ -71,7 +78,23 @@ double after_page_ran(double real, GameTime target) {
     }
 }
 
+// Until the frame that shows the change, else until the refresh.
+double yield_ahead_of_poll(GameTime target, double real) {
+    const double boundary = real_time_of(refresh_boundary_after(target - 1)) - real;
+    if (web_present_pending()) return web_yield(boundary + kFrameLateMs, true);
+    return web_yield(boundary, false);
+}
+
 }  // namespace
+
+double web_yield(double ms, bool at_frame) {
+    // The browser hands out a pad's buttons only when asked.
+    if (!at_frame && web_pads_connected()) ms = std::min(ms, kRefreshMs);
+    page_wait(std::max(ms, 0.0), at_frame, web_present_pending());
+    web_read_pads();
+    pace.last_yield = page_clock_ms();
+    return pace.last_yield;
+}
 
 void web_advance(GameTime target, WaitKind kind) {
     target = std::max(target, machine.now);
@@ -79,14 +102,15 @@ void web_advance(GameTime target, WaitKind kind) {
     web_test_stop_if_due(target);
 
     double real = page_clock_ms();
-    if (real - pace.last_yield >= kLongestRunMs) real = yield_to_page(0);
+    if (real - pace.last_yield >= kLongestRunMs) real = web_yield(0, false);
     real = after_page_ran(real, target);
     if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLagMs) anchor(real, machine.now);
 
     for (;;) {
         const double ahead = real_time_of(target) - real;
         if (ahead <= kAllowedLeadMs) break;
-        real = after_page_ran(yield_to_page(static_cast<int>(ahead)), target);
+        real = after_page_ran(kind == WaitKind::Poll ? yield_ahead_of_poll(target, real) : web_yield(ahead, false),
+                              target);
     }
     machine.now = target;
     web_test_deliver_keys();

@@ -1,6 +1,7 @@
 // The page's canvas: the palette framebuffer at the shape of a 4:3 monitor,
 // made by the window's own scaler (nearest to a whole multiple, then smooth)
-// and handed over in bands of changed rows on the browser's animation frames.
+// and handed over in bands of changed rows on the browser's animation frames,
+// which the page asks for only when there is something to draw.
 // The overlay of a held round joins the scaled picture here, never the
 // game's screen.
 #include <emscripten.h>
@@ -97,9 +98,12 @@ void web_mode_changed() {
 
 void web_latch_frame() { hold_frame(video.latched, video.presented); }
 
-// Called by the page on every animation frame with the canvas's size in
-// device pixels; does nothing when nothing changed.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_frame(int canvas_w, int canvas_h) {
+bool web_present_pending() { return video.latched.held || video.redraw || current_frame() != video.presented; }
+
+// Called by the page on an animation frame with the canvas's size in device
+// pixels; does nothing when nothing changed. Returns whether another frame
+// is wanted (the state held across a tone wait went first).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_frame(int canvas_w, int canvas_h) {
     if (canvas_w != video.canvas_w || canvas_h != video.canvas_h) {
         video.canvas_w = canvas_w, video.canvas_h = canvas_h;
         video.redraw = true;
@@ -112,6 +116,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_frame(int canvas_w, int canvas_h) {
         const ScreenModel& s = machine.screen;
         show(current_frame(), s.width, s.height, s.pixels.data(), s.palette);
     }
+    return web_present_pending() ? 1 : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double web_presents() { return static_cast<double>(video.presents); }
