@@ -6,9 +6,12 @@
 // show before the next picture. When the screen changed it waits for the
 // next animation frame, whose callback runs the passes up to that moment
 // just before it draws them; otherwise it waits for the next refresh
-// boundary. A still screen thus wakes the page once a refresh and asks for
-// no animation frames, each of which costs the browser a composited frame.
-// A key ends any wait at once.
+// boundary. A wait for the refresh with a change to show ends at the first
+// frame from its boundary on, as nothing shows it sooner: the glowing menu
+// wakes the page once a frame, not at the boundary and again at the frame.
+// A still screen wakes the page once a refresh and asks for no animation
+// frames, each of which costs the browser a composited frame. A tone wait
+// ends on time, and a key ends any wait at once.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -22,16 +25,21 @@ constexpr double kDroppedLagMs = 100;
 // A game that is behind still lets the page breathe this often.
 constexpr double kLongestRunMs = 8;
 constexpr int kPausedNapMs = 50;
-// A frame that does not come (a page the browser throttles) holds a polling
-// pass no longer than this past its refresh.
+// A frame that does not come (a page the browser throttles) holds the game
+// no longer than this past its refresh.
 constexpr double kFrameLateMs = 100;
-constexpr double kRefreshMs = 1000.0 / kRefreshHz;
+// The browser hands out a pad's buttons only when asked: with a pad
+// connected every wait ends this soon to read them, twice a refresh.
+constexpr double kPadReadMs = 500.0 / kRefreshHz;
 
 struct Pace {
     bool anchored = false;
     double real_anchor = 0;  // ms of the page clock
     GameTime game_anchor = 0;
     double last_yield = 0;
+    // The page runs only while the game waits: only then can the tab have
+    // hidden or a round have been held.
+    bool page_ran = false;
 };
 
 Pace pace;
@@ -68,6 +76,7 @@ double wait_while_hidden(double real) {
 // The page has run: it may have been hidden or have lost the focus, or a key
 // may have held the round. A held round keeps the game time it reached.
 double after_page_ran(double real, GameTime target) {
+    pace.page_ran = false;
     for (;;) {
         if (page_hidden()) hold_round();  // in a round only; elsewhere a hidden tab just stops time
         if (!machine.input.held) return wait_while_hidden(real);
@@ -79,7 +88,7 @@ double after_page_ran(double real, GameTime target) {
 }
 
 // Until the frame that shows the change, else until the refresh.
-double yield_ahead_of_poll(GameTime target, double real) {
+double yield_until_picture(GameTime target, double real) {
     const double boundary = real_time_of(refresh_boundary_after(target - 1)) - real;
     if (web_present_pending()) return web_yield(boundary + kFrameLateMs, true);
     return web_yield(boundary, false);
@@ -88,10 +97,10 @@ double yield_ahead_of_poll(GameTime target, double real) {
 }  // namespace
 
 double web_yield(double ms, bool at_frame) {
-    // The browser hands out a pad's buttons only when asked.
-    if (!at_frame && web_pads_connected()) ms = std::min(ms, kRefreshMs);
+    if (web_pads_connected()) ms = std::min(ms, kPadReadMs);
     page_wait(std::max(ms, 0.0), at_frame, web_present_pending());
     web_read_pads();
+    pace.page_ran = true;
     pace.last_yield = page_clock_ms();
     return pace.last_yield;
 }
@@ -103,13 +112,13 @@ void web_advance(GameTime target, WaitKind kind) {
 
     double real = page_clock_ms();
     if (real - pace.last_yield >= kLongestRunMs) real = web_yield(0, false);
-    real = after_page_ran(real, target);
+    if (pace.page_ran) real = after_page_ran(real, target);
     if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLagMs) anchor(real, machine.now);
 
     for (;;) {
         const double ahead = real_time_of(target) - real;
         if (ahead <= kAllowedLeadMs) break;
-        real = after_page_ran(kind == WaitKind::Poll ? yield_ahead_of_poll(target, real) : web_yield(ahead, false),
+        real = after_page_ran(kind == WaitKind::Tone ? web_yield(ahead, false) : yield_until_picture(target, real),
                               target);
     }
     machine.now = target;

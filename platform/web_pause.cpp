@@ -8,7 +8,7 @@
 namespace {
 
 // Only a key or a pad lets a held round go on: a key ends the wait itself,
-// and with a pad connected every wait ends within a refresh.
+// and with a pad connected every wait ends soon enough to read it.
 constexpr double kHeldWaitMs = 250;
 
 EM_JS(void, page_hold_audio, (int held), { Module.strandor.holdAudio(!!held); });

@@ -101,13 +101,17 @@ void web_latch_frame() { hold_frame(video.latched, video.presented); }
 bool web_present_pending() { return video.latched.held || video.redraw || current_frame() != video.presented; }
 
 // Called by the page on an animation frame with the canvas's size in device
-// pixels; does nothing when nothing changed. Returns whether another frame
-// is wanted (the state held across a tone wait went first).
+// pixels; does nothing when nothing changed. Returns whether to ask for the
+// next frame too: something is left to show (the state held across a tone
+// wait went first), or this frame showed a change and more are likely. A
+// frame asked for again and again costs the browser less than one asked for
+// afresh each time.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_frame(int canvas_w, int canvas_h) {
     if (canvas_w != video.canvas_w || canvas_h != video.canvas_h) {
         video.canvas_w = canvas_w, video.canvas_h = canvas_h;
         video.redraw = true;
     }
+    const std::uint64_t presents = video.presents;
     if (video.latched.held) {
         const HeldFrame& l = video.latched;
         show(l.frame, l.width, l.height, l.pixels.data(), l.palette);
@@ -116,7 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_frame(int canvas_w, int canvas_h) {
         const ScreenModel& s = machine.screen;
         show(current_frame(), s.width, s.height, s.pixels.data(), s.palette);
     }
-    return web_present_pending() ? 1 : 0;
+    return video.presents != presents || web_present_pending() ? 1 : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double web_presents() { return static_cast<double>(video.presents); }
