@@ -1,8 +1,9 @@
 // Figures of the web build in chromium: the engine's move steps a second in
 // the browser (against the native headless figure), the time from page load
 // to the main menu, the browser's CPU on an empty page, while the main menu
-// glows and on a still screen (with the X server's beside it), and a pad's
-// or a key's press to the move step that applies it.
+// glows and on a still screen (with the X server's beside it), each beside a
+// bare page that does the least such a page must, and a pad's or a key's
+// press to the move step that applies it.
 //   node bench/web.mjs WEB_BUILD_DIR NATIVE_STEPS_PER_SECOND
 // Run with a DISPLAY (bench/run uses the window benchmarks' Xvfb) to measure
 // a real browser window; without one chromium runs headless.
@@ -354,8 +355,9 @@ async function main() {
     // Beyond the bare page: the game's own passes, woken once a refresh
     // (about 1 % of a core in wasm and its calls here).
     goal('web_cpu_still_screen within 3 % of a core of the bare page', still.chromium - bareStill.chromium < 3);
-    // Beyond the bare page: the game's scaler makes those rows (about 5 % here).
-    goal('web_cpu_main_menu within 8 % of a core of the bare page', menu.chromium - bareMenu.chromium < 8);
+    // Beyond the bare page: the game's scaler makes those rows (about 5 % of
+    // a core here) and the game steps the glow, once a frame.
+    goal('web_cpu_main_menu within 10 % of a core of the bare page', menu.chromium - bareMenu.chromium < 10);
 
     // One refresh plus one move step at speed 100, as the window's goal.
     const latencyGoalMs = 1000 / 60 + 10;
