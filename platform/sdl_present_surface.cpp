@@ -8,6 +8,7 @@
 #include "platform/overlay.h"
 #include "platform/scaler.h"
 #include "platform/sdl_present.h"
+#include "platform/sdl_stats.h"
 
 namespace {
 
@@ -127,10 +128,13 @@ bool send() {
     bool sent = true;
     if (out.resend) {
         sent = SDL_UpdateWindowSurface(out.window) == 0;
+        sdl_stats.rows_sent += static_cast<std::uint64_t>(out.target_h);
     } else if (!out.bands.empty()) {
         out.rects.clear();
-        for (const RowBand& band : out.bands)
+        for (const RowBand& band : out.bands) {
             out.rects.push_back({out.rect.x, out.rect.y + band.first, out.rect.w, band.count});
+            sdl_stats.rows_sent += static_cast<std::uint64_t>(band.count);
+        }
         sent = SDL_UpdateWindowSurfaceRects(out.window, out.rects.data(), static_cast<int>(out.rects.size())) == 0;
     }
     // What the window system holds is unknown after a failed send.
