@@ -122,11 +122,14 @@ void compose_row(const Layout& l, std::uint32_t* row, int width, int cy, std::ui
             glyph_row = within / l.dot;
         }
     }
+    // Undimmed, only the box changes.
+    const int from = l.dim ? 0 : first_pixel_at(l.box_left, l.grid_w, width);
+    const int to = l.dim ? width : first_pixel_at(l.box_right, l.grid_w, width);
     // The cell of each column, stepped along without a division a pixel.
     const std::int64_t step = 2 * static_cast<std::int64_t>(l.grid_w), next_every = 2 * static_cast<std::int64_t>(width);
-    std::int64_t reach = l.grid_w, next = next_every;
-    int cx = 0;
-    for (int x = 0; x < width; ++x, reach += step) {
+    int cx = cell_of(from, l.grid_w, width);
+    std::int64_t reach = (2 * static_cast<std::int64_t>(from) + 1) * l.grid_w, next = next_every * (cx + 1);
+    for (int x = from; x < to; ++x, reach += step) {
         while (reach >= next) ++cx, next += next_every;
         const std::uint32_t p = row[x];
         std::uint32_t v = p;
