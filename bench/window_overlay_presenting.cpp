@@ -1,6 +1,6 @@
-// What an overlay costs the window surface: a watched replay's controls that
-// stand still add no rows to a present, and a still picture under the pause
-// is sent once, not once a refresh.
+// What an overlay costs the window: a watched replay's controls that stand
+// still add no rows to a present of the window surface, and a still picture
+// under the pause is sent once, not once a refresh.
 #include <string>
 
 #include "bench/bench.h"
@@ -11,12 +11,12 @@
 namespace {
 
 struct Sent {
-    double rows_per_present = 0, presents_per_second = 0;
+    double rows_per_present = 0, present_us = 0;
 };
 
 // A dot crossing the top of the field, a step every refresh, for `seconds`.
 Sent run(int& step, double seconds) {
-    const std::uint64_t presents0 = sdl_stats.presents, rows0 = sdl_stats.rows_sent;
+    const std::uint64_t presents0 = sdl_stats.presents, rows0 = sdl_stats.rows_sent, ns0 = sdl_stats.present_ns;
     const double wall0 = wall_seconds();
     while (wall_seconds() - wall0 < seconds) {
         poll_key();
@@ -25,8 +25,9 @@ Sent run(int& step, double seconds) {
         wait_for_refresh();
     }
     const auto presents = static_cast<double>(sdl_stats.presents - presents0);
-    return {presents > 0 ? static_cast<double>(sdl_stats.rows_sent - rows0) / presents : 0,
-            presents / (wall_seconds() - wall0)};
+    if (presents == 0) return {};
+    return {static_cast<double>(sdl_stats.rows_sent - rows0) / presents,
+            static_cast<double>(sdl_stats.present_ns - ns0) / presents / 1000.0};
 }
 
 // Nothing drawn for `seconds`.
@@ -47,11 +48,6 @@ int main() {
     fill_box(20, 20, 299, 179, 1);
     int step = 0;
     run(step, 0.5);
-    if (sdl_stats.renderer != "window surface") {
-        std::printf("window_overlay_presenting: rows are counted on the window surface path only, not on %s\n",
-                    sdl_stats.renderer.c_str());
-        end_program(0);
-    }
     const Sent plain = run(step, 3.0);
     show_overlay({"Replay   Space pause   Right 4x   Esc end"}, false, OverlayPlace::Corner);
     run(step, 0.5);
@@ -64,14 +60,19 @@ int main() {
     const double paused = presents_per_second_still(3.0);
     hide_overlay();
 
-    report_figure("window_rows_per_present", plain.rows_per_present, "rows");
-    report_figure("window_rows_per_present_with_replay_controls", controls.rows_per_present, "rows");
-    report_figure("window_presents_per_second_with_replay_controls", controls.presents_per_second, "frames/s");
+    const bool surface = sdl_stats.renderer == "window surface";
+    std::printf("window_renderer: %s on %s\n", sdl_stats.renderer.c_str(), sdl_stats.video_driver.c_str());
+    report_figure("window_present_cost_dot_moving", plain.present_us, "us");
+    report_figure("window_present_cost_dot_moving_with_replay_controls", controls.present_us, "us");
     report_figure("window_present_cost_pause_shows",
                   showing > 0 ? static_cast<double>(sdl_stats.present_ns - ns0) / showing / 1000.0 : 0, "us");
     report_figure("window_presents_per_second_paused_still", paused, "frames/s");
-    report_goal("window_overlay a replay's controls that stand still add no rows to a present",
-                controls.rows_per_present <= plain.rows_per_present + 0.5);
+    if (surface) {
+        report_figure("window_rows_per_present_dot_moving", plain.rows_per_present, "rows");
+        report_figure("window_rows_per_present_dot_moving_with_replay_controls", controls.rows_per_present, "rows");
+        report_goal("window_overlay a replay's controls that stand still add no rows to a present",
+                    controls.rows_per_present <= plain.rows_per_present + 0.5);
+    }
     report_goal("window_overlay a still picture under the pause is not sent again", paused < 0.5);
     end_program(0);
 }
