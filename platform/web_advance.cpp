@@ -63,7 +63,7 @@ double wait_while_hidden(double real) {
 double after_page_ran(double real, GameTime target) {
     for (;;) {
         if (page_hidden()) hold_round();  // in a round only; elsewhere a hidden tab just stops time
-        if (!machine.input.held) return wait_while_hidden(real);
+        if (!game_time_held()) return wait_while_hidden(real);
         const GameTime reached = pace.anchored ? std::clamp(game_time_at(real), machine.now, target) : machine.now;
         web_hold_while_paused();
         real = pace.last_yield = page_clock_ms();

@@ -19,7 +19,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_page_left() { hold_round(); }
 void web_hold_while_paused() {
     page_hold_audio(1);
     // Key events, pads and animation frames come in while the game sleeps.
-    while (machine.input.held) {
+    while (game_time_held()) {
         emscripten_sleep(kHeldNapMs);
         web_read_pads();
     }
