@@ -63,6 +63,9 @@ void hold_round();
 // then). `resumes` is false for presses that must not resume: a modifier, a
 // key's auto-repeat, a stick.
 bool held_takes_press(bool resumes);
+// Game time stands still while the window lives: a round held, or a watched
+// replay paused by its viewer or stopped at its note.
+bool game_time_held();
 
 // ---- Pads ------------------------------------------------------------------
 // A pad came: its place 0..3, the one it had when it returns; -1 when four

@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/replay.h"
+#include "platform/watch_overlay.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ bool replay_takes_key(const std::string& key) {
     } else if (r.note.empty()) {
         if (key == " ") r.paused = !r.paused;
         if (key == std::string("\0M", 2)) r.fast = !r.fast;
+        show_watch_overlay();
     }
     return true;
 }

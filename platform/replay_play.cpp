@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/replay.h"
+#include "platform/watch_overlay.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ std::string seconds(GameTime t) {
     ReplaySession& r = machine.replay;
     r.note = note;
     r.paused = true;
+    show_watch_overlay();
     while (backend_has_screen() && !r.stop) machine.backend->advance(machine.now + kPassCost, WaitKind::Refresh);
     leave(status);
 }
@@ -100,6 +102,7 @@ bool start_playback_of(std::string bytes, const std::string& name, ReplayMode mo
     r.next = first;
     r.head_index = 1;
     next_replay_record();
+    show_watch_overlay();
     // Its report would read as ours: the replayed screen shows it.
     machine.fatal_report_to_stderr = false;
     if (header.game_version != game_version) {

@@ -21,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 
 constexpr auto kAllowedLead = std::chrono::milliseconds(1);
-constexpr auto kRefresh = std::chrono::nanoseconds(1'000'000'000 / kRefreshHz);
 constexpr auto kPumpEvery = std::chrono::milliseconds(1);
 // A lag is forgotten past these. Lost to the game's own work (a slow frame
 // in a sanitized build, say), more would eat the next hold if caught up.
@@ -92,19 +91,6 @@ Clock::time_point wake_time(GameTime target, WaitKind kind, GameTime reached) {
     return real_time_of(wake);
 }
 
-// A replay paused by its viewer: game time stands still, the window lives.
-void hold_while_paused() {
-    const ReplaySession& r = machine.replay;
-    if (!r.paused || r.stop) return;
-    sdl_pause_audio(true);
-    while (r.paused && !r.stop) {
-        sdl_wait_for_events(kRefresh);
-        sdl_present_if_due(machine.now);
-    }
-    sdl_pause_audio(false);
-    pace.anchored = false;
-}
-
 }  // namespace
 
 double sdl_seconds_behind() {
@@ -114,7 +100,6 @@ double sdl_seconds_behind() {
 
 void sdl_advance(GameTime target, WaitKind kind) {
     target = std::max(target, machine.now);
-    hold_while_paused();
     const int speed = machine.replay.fast ? 4 : 1;
     if (speed != pace.speed) {
         pace.speed = speed;
@@ -133,7 +118,7 @@ void sdl_advance(GameTime target, WaitKind kind) {
     Clock::time_point due = real_time_of(target);
     for (;;) {
         pump_if_due(real);
-        if (machine.input.held) {
+        if (game_time_held()) {
             // Game time stands where it got to; the clock picks up afresh after.
             const GameTime reached = std::clamp(game_time_at(real), machine.now, target);
             sdl_hold_while_paused(reached);

@@ -93,10 +93,6 @@ void sdl_queue_tone(const Tone& tone) {
     SDL_UnlockAudioDevice(audio.device);
 }
 
-void sdl_pause_audio(bool paused) {
-    if (audio.device != 0) SDL_PauseAudioDevice(audio.device, paused ? 1 : 0);
-}
-
 void sdl_close_audio() {
     if (audio.device != 0) SDL_CloseAudioDevice(audio.device);
     audio.device = 0;

@@ -34,12 +34,6 @@ void sdl_close_window();
 // sdl_icon.cpp
 void sdl_set_window_icon(SDL_Window* window);
 
-// sdl_overlay.cpp: what a replay being watched shows over the picture
-bool sdl_overlay_changed();
-// Returns where it drew, empty when there is nothing to show.
-SDL_Rect sdl_draw_overlay(SDL_Renderer* renderer, const SDL_Rect& picture);
-void sdl_drop_overlay();
-
 // sdl_window_size.cpp: how large the window and what it shows may grow.
 // Keeps the news of a size too large from SDL's renderer, which would make a
 // surface of that size at once. Before the window is made.
@@ -55,8 +49,6 @@ void sdl_shrink_window_if_too_large(SDL_Window* window);
 // sdl_audio.cpp
 void sdl_open_audio();
 void sdl_queue_tone(const Tone& tone);
-// Stops the sound where it is (a replay paused) and lets it go on.
-void sdl_pause_audio(bool paused);
 void sdl_close_audio();
 // Silent at once while held; plays on from where it was.
 void sdl_hold_audio(bool held);
@@ -74,7 +66,7 @@ bool sdl_round_key_down(const SDL_KeyboardEvent& event);
 bool sdl_text_taken();
 void sdl_round_window_event(const SDL_WindowEvent& event);
 
-// sdl_pause.cpp: the window while a round is held; game time stands at `reached`.
+// sdl_pause.cpp: the window while game_time_held(); game time stands at `reached`.
 void sdl_hold_while_paused(GameTime reached);
 
 // sdl_advance.cpp: the backend's advance

@@ -27,22 +27,6 @@ struct Picture {
 SDL_Rect monitor_rect(int width, int height);
 
 // sdl_present_renderer.cpp.
-// A renderer and the textures that carry the picture to it.
-struct Canvas {
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr;  // the framebuffer, one texel per pixel
-    SDL_Texture* scaled = nullptr;  // integer multiple of it, nearest
-    int screen_w = 0, screen_h = 0, scaled_w = 0, scaled_h = 0;
-    std::array<std::uint32_t, 256> lookup{};
-    std::uint64_t lookup_version = kNoVersion;
-    Frame uploaded;                 // what the screen texture holds
-    std::vector<std::uint32_t> converted;
-};
-// Clears the canvas and draws the picture on it at `rect`, with the pause
-// overlay composed in. False when its textures could not be made.
-bool draw_picture(Canvas& canvas, const Picture& picture, const SDL_Rect& rect);
-void drop_picture_textures(Canvas& canvas);
-
 // Opens a renderer on the window: the one the user named, else the best SDL
 // has, which with only_gpu must not draw on the CPU. False when there is
 // none to keep.

@@ -1,16 +1,42 @@
 // The picture through an SDL renderer: a streaming texture of the screen,
-// nearest to a whole multiple, then smooth to the monitor rectangle.
+// nearest to a whole multiple, then smooth to the monitor rectangle. The rows
+// an overlay covers are made by our own scaler with the overlay laid over
+// them, and drawn over the renderer's picture.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/overlay.h"
+#include "platform/scaler.h"
 #include "platform/sdl_present.h"
 
 namespace {
 
+// A renderer and the textures that carry the picture to it.
+struct Canvas {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screen = nullptr;  // the framebuffer, one texel per pixel
+    SDL_Texture* scaled = nullptr;  // integer multiple of it, nearest
+    int screen_w = 0, screen_h = 0, scaled_w = 0, scaled_h = 0;
+    std::array<std::uint32_t, 256> lookup{};
+    std::uint64_t lookup_version = kNoVersion;
+    Frame uploaded;                 // what the screen texture holds
+    std::vector<std::uint32_t> converted;
+};
+
+// The overlaid rows, at the monitor rectangle's size.
+struct OverlaidRows {
+    Scaler scaler;
+    LaidOverlay laid;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    RowBand rows;                   // the picture rows the texture holds
+    Frame made_from;
+};
+
 struct Gpu {
     Canvas canvas;
+    OverlaidRows overlaid;
     SDL_RendererInfo info{};
 };
 
@@ -29,6 +55,14 @@ bool gl_renders_in_software(SDL_Renderer* renderer) {
     const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
     return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
                     std::strstr(name, "Software Rasterizer"));
+}
+
+void drop_picture_textures(Canvas& c) {
+    if (c.screen) SDL_DestroyTexture(c.screen);
+    if (c.scaled) SDL_DestroyTexture(c.scaled);
+    c.screen = c.scaled = nullptr;
+    c.screen_w = c.screen_h = c.scaled_w = c.scaled_h = 0;
+    c.uploaded = Frame{};
 }
 
 bool make_textures(Canvas& c, int width, int height, const SDL_Rect& rect) {
@@ -64,19 +98,74 @@ void upload(Canvas& c, const Picture& p) {
             c.lookup[i] = 0xFF000000u | rgb6_to_rgb8((*p.palette)[i]);
         c.lookup_version = p.frame.palette_version;
     }
-    if (p.frame.pixel_version == c.uploaded.pixel_version && p.frame.palette_version == c.uploaded.palette_version &&
-        p.frame.overlay_version == c.uploaded.overlay_version)
+    if (p.frame.pixel_version == c.uploaded.pixel_version && p.frame.palette_version == c.uploaded.palette_version)
         return;
     const std::size_t count = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
     c.converted.resize(count);
     for (std::size_t i = 0; i < count; ++i) c.converted[i] = c.lookup[p.pixels[i]];
-    // The one place the overlay joins the picture, never the game's screen.
-    compose_overlay(machine.overlay, c.converted.data(), p.width, p.height);
     SDL_UpdateTexture(c.screen, nullptr, c.converted.data(), p.width * 4);
     c.uploaded = p.frame;
 }
 
-}  // namespace
+void drop_overlaid_rows(OverlaidRows& o) {
+    if (o.texture) SDL_DestroyTexture(o.texture);
+    o.texture = nullptr;
+    o.laid = LaidOverlay{};
+    o.made_from = Frame{};
+}
+
+bool any_marked(const Scaler& s, const RowBand& rows) {
+    for (int y = rows.first; y < rows.first + rows.count; ++y)
+        if (s.dirty_rows[static_cast<std::size_t>(y)]) return true;
+    return false;
+}
+
+// Brings the overlaid rows up to date with the picture and the overlay.
+// The overlay stands still far more often than the picture under it, so
+// they are made again only when rows of theirs changed.
+bool make_overlaid_rows(OverlaidRows& o, SDL_Renderer* renderer, const Picture& p, const SDL_Rect& rect,
+                        const std::array<std::uint32_t, 256>& lookup) {
+    Scaler& s = o.scaler;
+    set_scaler_size(s, p.width, p.height, rect.w, rect.h);
+    if (o.texture && p.frame == o.made_from && s.primed) return true;
+    resample_changed_rows(s, p.pixels, lookup);
+    const RowBand rows = mark_overlay_rows(machine.overlay, o.laid, s, p.width, p.height);
+    if (rows.count <= 0) return false;
+    bool whole = false;
+    if (!o.texture || o.width != rect.w || !(o.rows == rows)) {
+        if (o.texture) SDL_DestroyTexture(o.texture);
+        o.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rect.w,
+                                      rows.count);
+        if (!o.texture) return false;
+        o.width = rect.w, o.rows = rows;
+        whole = true;
+    }
+    if (whole || any_marked(s, rows)) {
+        void* locked = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(o.texture, nullptr, &locked, &pitch) != 0) return false;
+        auto* pixels = static_cast<std::uint32_t*>(locked);
+        const std::ptrdiff_t step = pitch / 4;
+        for (int y = 0; y < rows.count; ++y) blend_output_row(s, rows.first + y, pixels + y * step);
+        compose_overlay(machine.overlay, {pixels, step, rows.first, rect.w, rect.h, p.width, p.height, 0xFF000000u},
+                        rows.first, rows.count);
+        SDL_UnlockTexture(o.texture);
+    }
+    o.made_from = p.frame;
+    return true;
+}
+
+// The overlay over the picture drawn at `rect`, when there is one.
+void draw_overlay(OverlaidRows& o, SDL_Renderer* renderer, const Picture& p, const SDL_Rect& rect,
+                  const std::array<std::uint32_t, 256>& lookup) {
+    if (!machine.overlay.shown || p.width <= 0 || p.height <= 0 || rect.w <= 0 || rect.h <= 0 ||
+        !make_overlaid_rows(o, renderer, p, rect, lookup)) {
+        if (o.texture) drop_overlaid_rows(o);
+        return;
+    }
+    const SDL_Rect at{rect.x, rect.y + o.rows.first, rect.w, o.rows.count};
+    SDL_RenderCopy(renderer, o.texture, nullptr, &at);
+}
 
 bool draw_picture(Canvas& c, const Picture& p, const SDL_Rect& rect) {
     SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255);
@@ -94,14 +183,7 @@ bool draw_picture(Canvas& c, const Picture& p, const SDL_Rect& rect) {
     return true;
 }
 
-void drop_picture_textures(Canvas& c) {
-    if (c.screen) SDL_DestroyTexture(c.screen);
-    if (c.scaled) SDL_DestroyTexture(c.scaled);
-    c.screen = c.scaled = nullptr;
-    c.screen_w = c.screen_h = c.scaled_w = c.scaled_h = 0;
-    c.uploaded = Frame{};
-    sdl_drop_overlay();
-}
+}  // namespace
 
 bool renderer_open(SDL_Window* window, bool only_gpu) {
     // Any renderer that waits for the vertical blank does not tear.
@@ -125,15 +207,18 @@ bool renderer_show(const Picture& p) {
     SDL_GetRendererOutputSize(gpu.canvas.renderer, &ow, &oh);
     const SDL_Rect rect = monitor_rect(ow, oh);
     if (!draw_picture(gpu.canvas, p, rect)) return false;
-    sdl_draw_overlay(gpu.canvas.renderer, rect);
+    draw_overlay(gpu.overlaid, gpu.canvas.renderer, p, rect, gpu.canvas.lookup);
     SDL_RenderPresent(gpu.canvas.renderer);
     return true;
 }
 
-void renderer_lost_textures() { drop_picture_textures(gpu.canvas); }
+void renderer_lost_textures() {
+    drop_picture_textures(gpu.canvas);
+    drop_overlaid_rows(gpu.overlaid);
+}
 
 void renderer_close() {
-    drop_picture_textures(gpu.canvas);
+    renderer_lost_textures();
     if (gpu.canvas.renderer) SDL_DestroyRenderer(gpu.canvas.renderer);
     gpu = Gpu{};
 }

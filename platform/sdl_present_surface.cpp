@@ -1,12 +1,14 @@
 // The picture written by us into the window's own memory (an X shared-memory
 // image, say) and sent to the window system only where rows changed: no GL,
-// no renderer, no whole-window copy per present. What is laid over the
-// picture goes on with SDL's software renderer drawing into the same memory.
+// no renderer, no whole-window copy per present. An overlay is laid over the
+// rows as they are written, so it is sent only where it changed too.
 #include <algorithm>
 #include <vector>
 
+#include "platform/overlay.h"
 #include "platform/scaler.h"
 #include "platform/sdl_present.h"
+#include "platform/sdl_stats.h"
 
 namespace {
 
@@ -25,12 +27,7 @@ struct Surface {
     Scaler scaler;
     std::vector<RowBand> bands;
     std::vector<SDL_Rect> rects;
-    // SDL's software renderer on the surface, for the overlays: the pause
-    // overlay has it draw the whole picture (the game stands still then),
-    // a replay's controls it lays over the rows they cover.
-    Canvas painter;
-    bool painted_whole = false;      // the surface holds a picture it drew
-    RowBand under_controls;          // picture rows the replay's controls cover
+    LaidOverlay laid;
 };
 
 Surface out;
@@ -52,27 +49,14 @@ void drop_staging() {
     out.staging = nullptr;
 }
 
-void drop_painter() {
-    drop_picture_textures(out.painter);
-    if (out.painter.renderer) SDL_DestroyRenderer(out.painter.renderer);
-    out.painter = Canvas{};
-}
-
-SDL_Renderer* painter() {
-    if (!out.painter.renderer) out.painter.renderer = SDL_CreateSoftwareRenderer(out.target);
-    return out.painter.renderer;
-}
-
 // The scaler's picture no longer matches the surface: all of it again.
 void forget_written() {
     out.written = Frame{};
     forget_scaled_picture(out.scaler);
-    out.under_controls = RowBand{};
 }
 
 // A new window surface: bars black, and the picture written afresh.
 bool start_over(SDL_Surface* surface) {
-    drop_painter();
     out.target = surface;
     out.target_w = surface->w, out.target_h = surface->h;
     out.rect = monitor_rect(surface->w, surface->h);
@@ -85,7 +69,6 @@ bool start_over(SDL_Surface* surface) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     out.lookup_version = kNoVersion;
     forget_written();
-    out.painted_whole = false;
     out.rewrite = false;
     out.resend = true;
     return true;
@@ -101,18 +84,20 @@ void map_palette(const Picture& p, const SDL_PixelFormat* format) {
     out.lookup_version = p.frame.palette_version;
 }
 
-// Writes the picture rows `first` .. `first + count - 1` from the scaler, the
-// rows it marked with `marked_only`, into the surface.
-void write_rows(int first, int count, bool marked_only) {
+// Writes the bands of rows the scaler marked into the surface, with the
+// overlay laid over them.
+void write_bands(const Picture& p) {
     const Scaler& s = out.scaler;
     SDL_Surface* into = out.staging ? out.staging : out.target;
     const int x = out.staging ? 0 : out.rect.x, y = out.staging ? 0 : out.rect.y;
     const bool locked = SDL_MUSTLOCK(into) && SDL_LockSurface(into) == 0;
     auto* base = static_cast<std::uint8_t*>(into->pixels) + static_cast<std::ptrdiff_t>(y) * into->pitch + x * 4;
-    for (int row = first; row < first + count; ++row) {
-        if (marked_only && !s.dirty_rows[static_cast<std::size_t>(row)]) continue;
-        auto* at = base + static_cast<std::ptrdiff_t>(row) * into->pitch;
-        blend_output_row(s, row, reinterpret_cast<std::uint32_t*>(at));
+    const OverlayTarget target{reinterpret_cast<std::uint32_t*>(base), into->pitch / 4, 0, out.rect.w, out.rect.h,
+                               p.width, p.height, into->format->Amask};
+    for (const RowBand& band : out.bands) {
+        for (int row = band.first; row < band.first + band.count; ++row)
+            blend_output_row(s, row, target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch);
+        compose_overlay(machine.overlay, target, band.first, band.count);
     }
     if (locked) SDL_UnlockSurface(into);
 }
@@ -125,64 +110,31 @@ void blit_rows(const RowBand& band) {
     SDL_BlitSurface(out.staging, &from, out.target, &to);
 }
 
-// Brings the surface up to date with the picture and notes the bands of rows
-// that changed.
+// Brings the surface up to date with the picture and the overlay, and notes
+// the bands of rows that changed.
 void write_picture(const Picture& p) {
     map_palette(p, (out.staging ? out.staging : out.target)->format);
     set_scaler_size(out.scaler, p.width, p.height, out.rect.w, out.rect.h);
     if (p.frame == out.written && out.scaler.primed) return;
     resample_changed_rows(out.scaler, p.pixels, out.lookup);
-    write_rows(0, out.scaler.rows.output, true);
+    mark_overlay_rows(machine.overlay, out.laid, out.scaler, p.width, p.height);
     dirty_row_bands(out.scaler, out.bands);
+    write_bands(p);
     for (const RowBand& band : out.bands) blit_rows(band);
     out.written = p.frame;
-}
-
-// A replay's controls over the picture: the rows they covered are made clean
-// again, then the controls drawn where they are now, and both are sent.
-bool lay_controls() {
-    const RowBand was = out.under_controls;
-    if (was.count > 0) {
-        write_rows(was.first, was.count, false);
-        blit_rows(was);
-        out.bands.push_back(was);
-    }
-    out.under_controls = RowBand{};
-    if (!sdl_overlay_changed() && was.count == 0) return true;
-    SDL_Renderer* renderer = painter();
-    if (!renderer) return false;
-    const SDL_Rect at = sdl_draw_overlay(renderer, out.rect);
-    SDL_RenderFlush(renderer);
-    const int top = std::max(at.y, out.rect.y), bottom = std::min(at.y + at.h, out.rect.y + out.rect.h);
-    if (at.w > 0 && bottom > top) {
-        out.under_controls = {top - out.rect.y, bottom - top};
-        out.bands.push_back(out.under_controls);
-    }
-    return true;
-}
-
-// Under the pause overlay the game stands still: the painter draws the whole
-// picture, overlay composed in, as SDL's renderer scales it.
-bool paint_whole(const Picture& p) {
-    SDL_Renderer* renderer = painter();
-    if (!renderer || !draw_picture(out.painter, p, out.rect)) return false;
-    sdl_draw_overlay(renderer, out.rect);
-    SDL_RenderFlush(renderer);
-    forget_written();
-    out.written = p.frame;
-    out.painted_whole = true;
-    out.resend = true;
-    return true;
 }
 
 bool send() {
     bool sent = true;
     if (out.resend) {
         sent = SDL_UpdateWindowSurface(out.window) == 0;
+        sdl_stats.rows_sent += static_cast<std::uint64_t>(out.target_h);
     } else if (!out.bands.empty()) {
         out.rects.clear();
-        for (const RowBand& band : out.bands)
+        for (const RowBand& band : out.bands) {
             out.rects.push_back({out.rect.x, out.rect.y + band.first, out.rect.w, band.count});
+            sdl_stats.rows_sent += static_cast<std::uint64_t>(band.count);
+        }
         sent = SDL_UpdateWindowSurfaceRects(out.window, out.rects.data(), static_cast<int>(out.rects.size())) == 0;
     }
     // What the window system holds is unknown after a failed send.
@@ -207,19 +159,8 @@ bool surface_show(const Picture& p) {
     if (out.rewrite || surface != out.target || surface->w != out.target_w || surface->h != out.target_h)
         if (!start_over(surface)) return false;
     const bool picture = p.width > 0 && p.height > 0 && out.rect.w > 0 && out.rect.h > 0;
-    if (picture && machine.overlay.shown) {
-        if (!(p.frame == out.written && out.painted_whole) && !paint_whole(p)) return false;
-        return send();
-    }
-    if (out.painted_whole) {
-        // Back from the painter's picture to ours, all of it.
-        out.painted_whole = false;
-        forget_written();
-        out.resend = true;
-    }
     if (picture) {
         write_picture(p);
-        if (!lay_controls()) return false;
     } else if (!(p.frame == out.written)) {
         // No picture (the text mode at exit): black where it was.
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -235,7 +176,6 @@ void surface_resized() { out.rewrite = true; }
 void surface_exposed() { out.resend = true; }
 
 void surface_close() {
-    drop_painter();
     drop_staging();
     // The window surface belongs to the window.
     out = Surface{};

@@ -30,6 +30,7 @@ struct Video {
     bool presented_once = false;
     bool redraw = false;            // exposed or resized: show it again
     HeldFrame latched;
+    std::uint64_t overlay_version = 0;  // the overlay last asked to be shown
 };
 
 Video video;
@@ -199,7 +200,11 @@ void sdl_latch_frame() {
 
 void sdl_present_if_due(GameTime reached) {
     if (!video.window) return;
-    if (sdl_overlay_changed()) sdl_show_again();  // now, even while game time stands still
+    // A new overlay shows now, even while game time stands still.
+    if (machine.overlay.version != video.overlay_version) {
+        video.overlay_version = machine.overlay.version;
+        sdl_show_again();
+    }
     // What could not be shown is tried again at the next refresh. Catching
     // up after a stall the game may pass several refreshes at once: each gets
     // the present it would have had in time, so that the state after a held

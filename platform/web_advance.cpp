@@ -38,7 +38,7 @@ struct Pace {
     GameTime game_anchor = 0;
     double last_yield = 0;
     // The page runs only while the game waits: only then can the tab have
-    // hidden or a round have been held.
+    // hidden or a key have held the round.
     bool page_ran = false;
 };
 
@@ -79,7 +79,7 @@ double after_page_ran(double real, GameTime target) {
     pace.page_ran = false;
     for (;;) {
         if (page_hidden()) hold_round();  // in a round only; elsewhere a hidden tab just stops time
-        if (!machine.input.held) return wait_while_hidden(real);
+        if (!game_time_held()) return wait_while_hidden(real);
         const GameTime reached = pace.anchored ? std::clamp(game_time_at(real), machine.now, target) : machine.now;
         web_hold_while_paused();
         real = pace.last_yield = page_clock_ms();
@@ -112,7 +112,7 @@ void web_advance(GameTime target, WaitKind kind) {
 
     double real = page_clock_ms();
     if (real - pace.last_yield >= kLongestRunMs) real = web_yield(0, false);
-    if (pace.page_ran) real = after_page_ran(real, target);
+    if (pace.page_ran || game_time_held()) real = after_page_ran(real, target);
     if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLagMs) anchor(real, machine.now);
 
     for (;;) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-// Only a key or a pad lets a held round go on: a key ends the wait itself,
+// Only a key or a pad lets held game time go on: a key ends the wait itself,
 // and with a pad connected every wait ends soon enough to read it.
 constexpr double kHeldWaitMs = 250;
 
@@ -20,6 +20,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_page_left() { hold_round(); }
 
 void web_hold_while_paused() {
     page_hold_audio(1);
-    while (machine.input.held) web_yield(kHeldWaitMs, false);
+    while (game_time_held()) web_yield(kHeldWaitMs, false);
     page_hold_audio(0);
 }

@@ -2,8 +2,7 @@
 // made by the window's own scaler (nearest to a whole multiple, then smooth)
 // and handed over in bands of changed rows on the browser's animation frames,
 // which the page asks for only when there is something to draw.
-// The overlay of a held round joins the scaled picture here, never the
-// game's screen.
+// The overlay joins the scaled picture here, never the game's screen.
 #include <emscripten.h>
 
 #include "platform/frame_latch.h"
@@ -22,6 +21,7 @@ struct Video {
     std::vector<std::uint32_t> picture;  // canvas_w * canvas_h, bytes R, G, B, A
     std::array<std::uint32_t, 256> lookup{};
     std::uint64_t lookup_version = FrameVersions::kNothing;
+    LaidOverlay laid;
     std::uint64_t presents = 0;
 };
 
@@ -41,9 +41,11 @@ void make_lookup(const std::array<Rgb6, 256>& palette, std::uint64_t version) {
     video.lookup_version = version;
 }
 
-void put_dirty_rows() {
+void put_dirty_rows(int screen_w, int screen_h) {
     const Scaler& s = video.scaler;
     const int height = s.rows.output, width = s.columns.output;
+    // Bytes R, G, B, A: the alpha byte is the top one.
+    const OverlayTarget target{video.picture.data(), width, 0, width, height, screen_w, screen_h, 0xFF000000u};
     for (int y = 0; y < height;) {
         if (!s.dirty_rows[static_cast<std::size_t>(y)]) {
             ++y;
@@ -52,19 +54,10 @@ void put_dirty_rows() {
         int end = y;
         for (; end < height && s.dirty_rows[static_cast<std::size_t>(end)]; ++end)
             blend_output_row(s, end, video.picture.data() + static_cast<std::size_t>(end) * static_cast<std::size_t>(width));
+        compose_overlay(machine.overlay, target, y, end - y);
         page_put_rows(video.picture.data(), width, height, y, end - y);
         y = end;
     }
-}
-
-// An overlaid picture stands still, so it goes over whole.
-void put_overlaid_picture() {
-    const Scaler& s = video.scaler;
-    const int height = s.rows.output, width = s.columns.output;
-    for (int y = 0; y < height; ++y)
-        blend_output_row(s, y, video.picture.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
-    compose_overlay(machine.overlay, video.picture.data(), width, height);
-    page_put_rows(video.picture.data(), width, height, 0, height);
 }
 
 void show(const FrameVersions& frame, int width, int height, const std::uint8_t* pixels,
@@ -82,11 +75,9 @@ void show(const FrameVersions& frame, int width, int height, const std::uint8_t*
     if (video.redraw) forget_scaled_picture(video.scaler);
     video.redraw = false;
     if (frame == video.scaled && video.scaler.primed) return;
-    // The overlay came or went: every row is put again.
-    if (frame.overlay_version != video.scaled.overlay_version) forget_scaled_picture(video.scaler);
     resample_changed_rows(video.scaler, pixels, video.lookup);
-    if (machine.overlay.shown) put_overlaid_picture();
-    else put_dirty_rows();
+    mark_overlay_rows(machine.overlay, video.laid, video.scaler, width, height);
+    put_dirty_rows(width, height);
     video.scaled = frame;
 }
 
