@@ -1,6 +1,8 @@
 // Figures of the web build in chromium: the engine's move steps a second in
 // the browser (against the native headless figure), the time from page load
-// to the main menu, the browser's CPU while the main menu glows, and a pad's
+// to the main menu, the browser's CPU on an empty page, while the main menu
+// glows and on a still screen (with the X server's beside it), each beside a
+// bare page that does the least such a page must, and a pad's or a key's
 // press to the move step that applies it.
 //   node bench/web.mjs WEB_BUILD_DIR NATIVE_STEPS_PER_SECOND
 // Run with a DISPLAY (bench/run uses the window benchmarks' Xvfb) to measure
@@ -49,19 +51,79 @@ function cpuTicks(pids) {
 
 const TICKS_PER_SECOND = 100;  // USER_HZ on Linux
 
+// The X server that shows the browser's window: Xvfb on our DISPLAY.
+function xServer() {
+  const display = process.env.DISPLAY;
+  if (!display) return [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const args = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
+      if (path.basename(args[0]) === 'Xvfb' && args.includes(display)) return [Number(entry)];
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return [];
+}
+
+const SAMPLE_SECONDS = 4, SAMPLES = 3, SETTLE_MS = 2000;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// CPU of chromium and of the X server in % of a core over one window, and
+// how fast game time ran against the page's clock.
+async function sample(browser, page) {
+  const game = () => page.evaluate(() => (window.Module && Module._web_game_seconds
+    ? [performance.now() / 1000, Module._web_game_seconds(), Module._web_presents()] : [performance.now() / 1000, 0, 0]));
+  const pids = browserProcesses(browser.process().pid), x = xServer();
+  const before = cpuTicks(pids), xBefore = cpuTicks(x), started = Date.now(), g0 = await game();
+  await sleep(SAMPLE_SECONDS * 1000);
+  const g1 = await game(), seconds = (Date.now() - started) / 1000;
+  return {
+    chromium: 100 * (cpuTicks(pids) - before) / TICKS_PER_SECOND / seconds,
+    x: 100 * (cpuTicks(x) - xBefore) / TICKS_PER_SECOND / seconds,
+    rate: (g1[1] - g0[1]) / (g1[0] - g0[0]),
+    presents: (g1[2] - g0[2]) / (g1[0] - g0[0]),
+  };
+}
+
+// The medians of SAMPLES windows on each of `pages`, taken in turn, each
+// page in front (the others hidden) from SETTLE_MS before its window: other
+// work on the machine then weighs on all of them alike.
+async function sharesInTurn(browser, pages) {
+  const taken = pages.map(() => []);
+  for (let i = 0; i < SAMPLES; ++i) {
+    for (const [k, page] of pages.entries()) {
+      await page.bringToFront();
+      await sleep(SETTLE_MS);
+      taken[k].push(await sample(browser, page));
+    }
+  }
+  return taken.map((windows) => Object.fromEntries(Object.keys(windows[0]).map((key) => [key, median(windows.map((w) => w[key]))])));
+}
+
+function reportShares(name, measured, empty) {
+  const where = process.env.DISPLAY ? 'a window on Xvfb' : 'headless';
+  figure(name, measured.chromium, `% of a core (chromium, all its processes, ${where}, median of ${SAMPLES} x ${SAMPLE_SECONDS} s)`);
+  if (process.env.DISPLAY) figure(`${name}_x_server`, measured.x, '% of a core');
+  if (empty) figure(`${name}_over_empty_page`, measured.chromium - empty.chromium, '% of a core');
+}
+
 // Cycle 1 human and cycle 2 the computer's on the empty field; walls,
 // self-hits and sound off, the marker on: cycle 1 goes round in rectangles
 // over its own trail, and its head is the marker pixel beside that trail.
-const PAD_SETTINGS = ['1,2,0,0', '100,5,0,0,0,1,0', '63,16,16', '16,63,16', '24,40,63', '63,63,0', '10,10,18',
+const PAD_SETTINGS = ['1,2,0,0', '100,10,0,0,0,1,0', '63,16,16', '16,63,16', '24,40,63', '63,63,0', '10,10,18',
                       '40,40,48', '48,0,48', '63,63,63', '1,0,0,0,0,0', '0,0,0,0,0,0'].join('\r\n') + '\r\n';
-const PAD_SAMPLES = 40;
+const PRESS_SAMPLES = 40;
 
-// In the page: presses the test pad's D-pad left at random moments and times
-// each press to the move step that shows cycle 1's head going the new way in
-// the screen memory. The screen is looked at whenever the game lets the page
-// run, so a figure is at most one such look late.
-async function padToMoveStep(page, samples) {
-  return page.evaluate(async (samples) => {
+// In the page: presses the test pad's D-pad left (`by` 'pad') or the Q key
+// (`by` 'key', cycle 1's left turn by place) at random moments and times each
+// press to the move step that shows cycle 1's head going the new way in the
+// screen memory. The screen is looked at whenever the game lets the page run,
+// so a figure is at most one such look late.
+async function pressToMoveStep(page, samples, by) {
+  return page.evaluate(async (samples, by) => {
+    const press = by === 'pad' ? (down) => window.setTestPadButton(14, down)
+      : (down) => window.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup', { key: 'q', code: 'KeyQ' }));
     const w = 320, base = Module._web_screen_pixels();
     const at = (x, y) => HEAPU8[base + y * w + x];
     const channel = new MessageChannel();
@@ -115,8 +177,8 @@ async function padToMoveStep(page, samples) {
       const now = performance.now();
       if (pressedAt === null && now >= nextPress) {
         pressedAt = now;
-        window.setTestPadButton(14, true);
-        setTimeout(() => window.setTestPadButton(14, false), 40);
+        press(true);
+        setTimeout(() => press(false), 40);
       }
       const step = moved(direction);
       if (!step) return { error: 'cycle 1 crashed', latencies };
@@ -138,7 +200,95 @@ async function padToMoveStep(page, samples) {
       }
     }
     return { latencies };
-  }, samples);
+  }, samples, by);
+}
+
+// Output rows of the canvas that the main menu's glow (palette entry 199)
+// changes, as bands [first, count], and the canvas's size.
+async function mainMenuGlowBands(page) {
+  return page.evaluate(() => {
+    const base = Module._web_screen_pixels(), canvas = Module.canvas;
+    const glows = (y) => y >= 0 && y < 200 && HEAPU8.subarray(base + y * 320, base + y * 320 + 320).includes(199);
+    const bands = [];
+    for (let y = 0; y < canvas.height; ++y) {
+      const from = (y + 0.5) * 200 / canvas.height - 0.5;
+      if (!glows(Math.floor(from)) && !glows(Math.ceil(from))) continue;
+      if (bands.length && bands.at(-1)[0] + bands.at(-1)[1] === y) ++bands.at(-1)[1];
+      else bands.push([y, 1]);
+    }
+    return { width: canvas.width, height: canvas.height, style: [canvas.style.width, canvas.style.height], bands };
+  });
+}
+
+// In an empty page, the least that a page showing the game must do: listen
+// for pads, and wake once a refresh (`canvas` null) or put the rows that
+// change on a canvas like the game's on every frame.
+function barePage(canvas) {
+  window.addEventListener('gamepadconnected', () => {});
+  if (!canvas) {
+    (function wake() { setTimeout(wake, 1000 / 60); })();
+    return;
+  }
+  const { width, height, style, bands } = canvas;
+  const element = document.createElement('canvas');
+  element.width = width;
+  element.height = height;
+  [element.style.width, element.style.height] = style;
+  document.body.appendChild(element);
+  const ctx = element.getContext('2d', { alpha: false });
+  const image = new ImageData(width, height);
+  let frame = 0;
+  (function draw() {
+    ++frame;
+    for (const [y, rows] of bands) {
+      image.data.fill(frame & 255, 4 * y * width, 4 * (y + rows) * width);
+      ctx.putImageData(image, 0, 0, 0, y, width, rows);
+    }
+    requestAnimationFrame(draw);
+  })();
+}
+
+async function openBarePage(browser, server, canvas) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}/blank.html`);
+  if (canvas !== undefined) await page.evaluate(barePage, canvas);
+  return page;
+}
+
+// A match of cycle 1 (human) against the computer on a fresh page, and
+// PRESS_SAMPLES presses timed to their move steps. Only the pad's page has
+// the test pad: with a pad connected the page reads it more often.
+async function pressLatencies(browser, server, by) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}/blank.html`);
+  await page.evaluate((t) => localStorage.setItem('strandor/STRANDOR.CFG', t), PAD_SETTINGS);
+  if (by === 'pad') await installTestPad(page);
+  await page.goto(`${server.url}/site/index.html?test&clock=43200`);
+  await page.waitForFunction(() => window.Module && Module._web_screen_width && Module._web_screen_width() === 320 &&
+                             HEAPU8[Module._web_screen_pixels() + 3 * 320 + 10] === 44,
+                             { polling: 50, timeout: 60000 });
+  // Enter: the pad's A or the key.
+  const enter = async (wait) => {
+    await new Promise((r) => setTimeout(r, wait));
+    if (by === 'key') return page.keyboard.press('Enter');
+    await page.evaluate(() => window.setTestPadButton(0, true));
+    await new Promise((r) => setTimeout(r, 60));
+    await page.evaluate(() => window.setTestPadButton(0, false));
+  };
+  // Start Game, then the name left empty.
+  await enter(300);
+  await enter(500);
+  // The computer's trail may cut cycle 1 off: the next round goes on counting.
+  const latencies = [];
+  for (let round = 1; round <= 10 && latencies.length < PRESS_SAMPLES; ++round) {
+    const measured = await pressToMoveStep(page, PRESS_SAMPLES - latencies.length, by);
+    latencies.push(...(measured.latencies || []));
+    if (!measured.error) break;
+    console.log(`web ${by} latency: ${measured.error} in round ${round}`);
+    for (let key = 0; key < 3; ++key) await enter(1500);  // past the crash and the standings
+  }
+  await page.close();
+  return latencies;
 }
 
 function percentile(values, p) {
@@ -165,6 +315,9 @@ async function main() {
     goal('web_move_steps at least half the native headless figure', steps >= native / 2);
     await bench.close();
 
+    // Chromium's own floor, an empty page, and what chromium itself spends on
+    // the least that pages like the game's must do, measured in turn with them.
+    const empty = await openBarePage(browser, server);
     const page = await browser.newPage();
     await page.goto(`${server.url}/site/index.html`);
     await page.waitForFunction(() => window.Module && Module._web_screen_width && Module._web_screen_width() === 320 &&
@@ -173,47 +326,53 @@ async function main() {
     const shownAt = await page.evaluate(() => performance.now() / 1000);
     figure('web_page_load_to_main_menu', shownAt, 's');
     figure('web_intro_game_time', await page.evaluate(() => Module._web_game_seconds()), 's');
-    await new Promise((r) => setTimeout(r, 500));
-    const pids = browserProcesses(browser.process().pid);
-    const before = cpuTicks(pids), started = Date.now();
-    await new Promise((r) => setTimeout(r, 5000));
-    const share = 100 * (cpuTicks(pids) - before) / TICKS_PER_SECOND / ((Date.now() - started) / 1000);
-    figure('web_cpu_main_menu', share, `% of a core (chromium, all its processes, ${process.env.DISPLAY ? 'a window on Xvfb' : 'headless'})`);
-    await page.close();
+    const bareMenuPage = await openBarePage(browser, server, await mainMenuGlowBands(page));
+    const [emptyShares, menu, bareMenu] = await sharesInTurn(browser, [empty, page, bareMenuPage]);
+    reportShares('web_cpu_empty_page', emptyShares);
+    reportShares('web_cpu_main_menu', menu, emptyShares);
+    figure('web_presents_main_menu', menu.presents, 'presents/s');
+    figure('web_game_time_rate_main_menu', menu.rate, 'game s per s');
+    reportShares('web_cpu_bare_page_like_main_menu', bareMenu);
+    await Promise.all([empty.close(), bareMenuPage.close()]);
 
-    const padPage = await browser.newPage();
-    await padPage.goto(`${server.url}/blank.html`);
-    await padPage.evaluate((t) => localStorage.setItem('strandor/STRANDOR.CFG', t), PAD_SETTINGS);
-    await installTestPad(padPage);
-    await padPage.goto(`${server.url}/site/index.html?test&clock=43200`);
-    await padPage.waitForFunction(() => window.Module && Module._web_screen_width && Module._web_screen_width() === 320 &&
-                                  HEAPU8[Module._web_screen_pixels() + 3 * 320 + 10] === 44,
-                                  { polling: 50, timeout: 60000 });
-    const padA = async (wait) => {
-      await new Promise((r) => setTimeout(r, wait));
-      await padPage.evaluate(() => window.setTestPadButton(0, true));
-      await new Promise((r) => setTimeout(r, 60));
-      await padPage.evaluate(() => window.setTestPadButton(0, false));
-    };
-    // Start Game, then the name left empty: the pad's A is Enter.
-    await padA(300);
-    await padA(500);
-    // The computer's trail may cut cycle 1 off: the next round goes on counting.
-    const latencies = [];
-    for (let round = 1; round <= 5 && latencies.length < PAD_SAMPLES; ++round) {
-      const measured = await padToMoveStep(padPage, PAD_SAMPLES - latencies.length);
-      latencies.push(...(measured.latencies || []));
-      if (!measured.error) break;
-      console.log(`web pad latency: ${measured.error} in round ${round}`);
-      for (let key = 0; key < 3; ++key) await padA(1500);  // past the crash and the standings
+    // Change Setup: a menu that only polls the keys. The keys start the sound,
+    // which then has nothing to play.
+    await page.bringToFront();
+    await page.keyboard.press('ArrowDown');
+    await sleep(300);
+    await page.keyboard.press('Enter');
+    const bareStillPage = await openBarePage(browser, server, null);
+    const [still, bareStill] = await sharesInTurn(browser, [page, bareStillPage]);
+    reportShares('web_cpu_still_screen', still, emptyShares);
+    figure('web_presents_still_screen', still.presents, 'presents/s');
+    figure('web_game_time_rate_still_screen', still.rate, 'game s per s');
+    reportShares('web_cpu_bare_page_like_still_screen', bareStill);
+    await Promise.all([page.close(), bareStillPage.close()]);
+
+    for (const [name, rate] of [['main_menu', menu.rate], ['still_screen', still.rate]])
+      goal(`web_game_time_rate_${name} within 1 % of real time`, Math.abs(rate - 1) < 0.01);
+    goal('web_presents_still_screen: nothing drawn on a still screen', still.presents === 0);
+    // Beyond the bare page: the game's own passes, woken once a refresh
+    // (about 1 % of a core in wasm and its calls here).
+    goal('web_cpu_still_screen within 3 % of a core of the bare page', still.chromium - bareStill.chromium < 3);
+    // Beyond the bare page: the game's scaler makes those rows (about 5 % of
+    // a core here) and the game steps the glow, once a frame.
+    goal('web_cpu_main_menu within 10 % of a core of the bare page', menu.chromium - bareMenu.chromium < 10);
+
+    // One refresh plus one move step at speed 100, as the window's goal.
+    const latencyGoalMs = 1000 / 60 + 10;
+    for (const by of ['pad', 'key']) {
+      const latencies = await pressLatencies(browser, server, by);
+      figure(`web_${by}_latency_samples`, latencies.length, 'presses');
+      if (latencies.length) {
+        figure(`web_${by}_latency_press_to_step_median`, percentile(latencies, 0.5), 'ms');
+        figure(`web_${by}_latency_press_to_step_p95`, percentile(latencies, 0.95), 'ms');
+        figure(`web_${by}_latency_press_to_step_max`, percentile(latencies, 1), 'ms');
+        goal(`web_${by}_latency press to move step within one refresh plus one move step (95th percentile)`,
+             percentile(latencies, 0.95) <= latencyGoalMs);
+      }
+      failed ||= latencies.length < PRESS_SAMPLES;
     }
-    figure('web_pad_latency_samples', latencies.length, 'presses');
-    if (latencies.length) {
-      figure('web_pad_latency_press_to_step_median', percentile(latencies, 0.5), 'ms');
-      figure('web_pad_latency_press_to_step_p95', percentile(latencies, 0.95), 'ms');
-      figure('web_pad_latency_press_to_step_max', percentile(latencies, 1), 'ms');
-    }
-    failed ||= latencies.length < PAD_SAMPLES;
   } catch (e) {
     console.log(`web: ${e && e.stack || e}`);
     failed = true;

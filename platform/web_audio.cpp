@@ -1,6 +1,9 @@
 // The speaker: the window's synth, rendered for Web Audio at game time plus a
 // small fixed latency. Browsers start audio only after a key or a click; until
-// then the tone queue keeps time and the game plays silently.
+// then the tone queue keeps time and the game plays silently. The page rests
+// the audio device while nothing sounds; the next tone wakes it, heard the few
+// milliseconds the device takes to start later, and the tones after it keep
+// their places from there.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -29,6 +32,7 @@ Audio audio;
 
 EM_JS(double, audio_clock_ms, (), { return performance.now(); });
 EM_JS(void, page_close_audio, (), { Module.strandor.closeAudio(); });
+EM_JS(void, page_tone_queued, (), { Module.strandor.toneQueued(); });
 
 }  // namespace
 
@@ -45,13 +49,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_open(int rate, int buffer) {
     return audio.buffer.data();
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void web_audio_render(int count) {
-    if (!audio.open) return;
+// Returns whether nothing is left to sound, so that the page may rest the
+// audio device until the next tone.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_render(int count) {
+    if (!audio.open) return 1;
     const auto n = std::min(static_cast<std::size_t>(std::max(count, 0)), audio.buffer.size());
     audio.callback_position = audio.synth.position;
     audio.callback_ms = audio_clock_ms();
     audio.called = true;
     synth_render(audio.synth, audio.buffer.data(), n);
+    return synth_idle(audio.synth) ? 1 : 0;
 }
 
 void web_queue_tone(const Tone& tone) {
@@ -65,6 +72,7 @@ void web_queue_tone(const Tone& tone) {
                     std::min(static_cast<std::int64_t>(since * s.rate), audio.buffer_samples);
     }
     synth_schedule(s, tone, machine.now, heard_now + audio.latency_samples);
+    page_tone_queued();
 }
 
 void web_close_audio() {

@@ -1,21 +1,28 @@
-// The page's side of the browser backend: the canvas, key events, pads,
-// Web Audio, a hidden tab or a page without the focus, and STRANDOR.CFG kept
-// in the browser's storage. Runs inside the generated module (--pre-js); the
-// page around it (web/page.js) shows reports and offers the settings file
-// through Module.page.
+// The page's side of the browser backend: the game's waits, the canvas, key
+// events, pads, Web Audio, a hidden tab or a page without the focus, and
+// STRANDOR.CFG kept in the browser's storage. Runs inside the generated module
+// (--pre-js); the page around it (web/page.js) shows reports and offers the
+// settings file through Module.page.
 
 Module.strandor = (function () {
   const FOLDER = '/strandor';
   const FILE = FOLDER + '/STRANDOR.CFG';
   const STORED = 'strandor/STRANDOR.CFG';
   const AUDIO_BUFFER = 1024;
+  // Silent this long, the audio device rests until the next tone.
+  const AUDIO_REST_SECONDS = 1;
   const PAD_INDICES = 8;
   const page = Module.page || {};
   let ready = false;
   let context = null;
   let image = null;
   let roundHeld = false;
+  let audioResting = false;
+  let silentSamples = 0;
   let padsSeen = false;
+  let sleeping = null;  // the game's wait: { wake, atFrame }
+  let sleepTimer = 0;
+  let frameAsked = false;
 
   // Bytes kept as a string of char codes 0..255: any file survives the trip.
   function bytesToText(bytes) {
@@ -94,9 +101,12 @@ Module.strandor = (function () {
     stringToUTF8(e.key || '', _web_key_field(), _web_field_bytes());
     stringToUTF8(e.code || '', _web_code_field(), _web_field_bytes());
     const use = _web_key_down(modifiers(e));
-    if (use === 0) return;
-    e.preventDefault();
-    if (use === 2 && !e.repeat && page.toggleFullscreen) page.toggleFullscreen();
+    if (use !== 0) {
+      e.preventDefault();
+      if (use === 2 && !e.repeat && page.toggleFullscreen) page.toggleFullscreen();
+    }
+    // The game takes the key now, not at its next refresh.
+    wakeGame();
   }
 
   // Browsers let a page make sound only after a key or a click.
@@ -110,8 +120,13 @@ Module.strandor = (function () {
       const samples = _web_audio_open(context.sampleRate, AUDIO_BUFFER) >> 2;
       node.onaudioprocess = (e) => {
         const out = e.outputBuffer.getChannelData(0);
-        _web_audio_render(out.length);
+        const silent = _web_audio_render(out.length);
         out.set(HEAPF32.subarray(samples, samples + out.length));
+        silentSamples = silent ? silentSamples + out.length : 0;
+        if (silentSamples >= AUDIO_REST_SECONDS * context.sampleRate && !audioResting) {
+          audioResting = true;
+          context.suspend();
+        }
       };
       node.connect(context.destination);
       if (context.state !== 'running') context.resume();
@@ -129,6 +144,8 @@ Module.strandor = (function () {
 
   function audioChanged() {
     if (!context) return;
+    audioResting = false;
+    silentSamples = 0;
     if (audioRuns()) context.resume();
     else context.suspend();
   }
@@ -136,11 +153,13 @@ Module.strandor = (function () {
   // Hidden, or the focus gone elsewhere: a round is held then.
   function pageLeft() {
     if (ready) _web_page_left();
+    wakeGame();
   }
 
   function visibilityChanged() {
     audioChanged();
     if (document.hidden) pageLeft();
+    else wakeGame();
   }
 
   // Snapshots of the pads in the "standard" mapping; pads the browser cannot
@@ -171,12 +190,30 @@ Module.strandor = (function () {
     _web_pads_read(ms);
   }
 
+  // Frames only when there is something to draw: each costs the browser a
+  // composited frame, drawn or not.
+  function askFrame() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(animationFrame);
+  }
+
   function animationFrame() {
+    frameAsked = false;
     if (!ready) return;
     pollPads(false);
+    // The passes up to now run first, so the frame shows where the game is.
+    if (sleeping && sleeping.atFrame) wakeGame();
     const canvas = Module.canvas;
-    if (canvas) _web_frame(canvas.width, canvas.height);
-    requestAnimationFrame(animationFrame);
+    if (ready && canvas && _web_frame(canvas.width, canvas.height)) askFrame();
+  }
+
+  function wakeGame() {
+    const waiting = sleeping;
+    if (!waiting) return;
+    sleeping = null;
+    clearTimeout(sleepTimer);
+    waiting.wake();
   }
 
   function testHooks() {
@@ -190,7 +227,7 @@ Module.strandor = (function () {
   Module.onRuntimeInitialized = function () {
     testHooks();
     ready = true;
-    requestAnimationFrame(animationFrame);
+    askFrame();
   };
   window.addEventListener('keydown', keyDown);
   for (const type of ['mousedown', 'touchstart'])
@@ -198,8 +235,19 @@ Module.strandor = (function () {
   document.addEventListener('visibilitychange', visibilityChanged);
   window.addEventListener('blur', pageLeft);
   window.addEventListener('gamepadconnected', () => { padsSeen = true; });
+  // The page's own code sizes the canvas on these, which clears it.
+  window.addEventListener('resize', askFrame);
+  document.addEventListener('fullscreenchange', askFrame);
 
   return {
+    // The game's wait (platform/web_wait.js): it ends after `ms`, at a key,
+    // when the tab hides or shows, and with `atFrame` at the next animation
+    // frame; `draw` asks for a frame to show what changed.
+    wait(ms, atFrame, draw, wake) {
+      sleeping = { wake, atFrame };
+      sleepTimer = setTimeout(wakeGame, ms);
+      if (atFrame || draw) askFrame();
+    },
     putRows(picture, width, height, y, rows) {
       const ctx = Module.canvas.getContext('2d', { alpha: false });
       const bytes = width * height * 4;
@@ -221,6 +269,9 @@ Module.strandor = (function () {
     holdAudio(held) {
       roundHeld = held;
       audioChanged();
+    },
+    toneQueued() {
+      if (audioResting) audioChanged();
     },
     closeAudio() {
       if (context) context.close();

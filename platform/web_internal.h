@@ -6,11 +6,18 @@
 
 // web_advance.cpp: the backend's advance
 void web_advance(GameTime target, WaitKind kind);
+// Gives the page the thread for up to `ms`: key events, pads, animation
+// frames and audio run meanwhile. A key, the tab hiding or showing, or with
+// `at_frame` the next animation frame end it sooner; a changed screen is
+// drawn on the next frame. Returns the page's clock after, in ms.
+double web_yield(double ms, bool at_frame);
 
 // web_video.cpp
 void web_mode_changed();
 // Keeps the state the game holds across a tone wait from being skipped.
 void web_latch_frame();
+// The canvas does not show the screen as it is now.
+bool web_present_pending();
 
 // web_audio.cpp
 void web_queue_tone(const Tone& tone);
@@ -18,6 +25,7 @@ void web_close_audio();
 
 // web_pads.cpp: has the page read the pads now.
 void web_read_pads();
+bool web_pads_connected();
 
 // web_pause.cpp: the page while a round is held; returns when a press resumed it.
 void web_hold_while_paused();

@@ -1,7 +1,9 @@
 // Pads through the browser's Gamepad API: the page reads navigator.getGamepads()
-// on every animation frame and after every wait of the game, and hands each
-// pad's snapshot here.
+// on every animation frame and, once it has seen a pad, after every wait of
+// the game, and hands each pad's snapshot here.
 #include <emscripten.h>
+
+#include <algorithm>
 
 #include "platform/standard_pads.h"
 #include "platform/web_internal.h"
@@ -35,3 +37,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_pad_read(int index, int connected, int 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_pads_read(double ms) { pad_repeat_due(static_cast<std::uint64_t>(ms)); }
 
 void web_read_pads() { page_read_pads(); }
+
+bool web_pads_connected() {
+    return std::any_of(pads.last.begin(), pads.last.end(), [](const StandardPadReading& r) { return r.connected; });
+}

@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr int kHeldNapMs = 5;
+// Only a key or a pad lets held game time go on: a key ends the wait itself,
+// and with a pad connected every wait ends soon enough to read it.
+constexpr double kHeldWaitMs = 250;
 
 EM_JS(void, page_hold_audio, (int held), { Module.strandor.holdAudio(!!held); });
 
@@ -18,10 +20,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_page_left() { hold_round(); }
 
 void web_hold_while_paused() {
     page_hold_audio(1);
-    // Key events, pads and animation frames come in while the game sleeps.
-    while (game_time_held()) {
-        emscripten_sleep(kHeldNapMs);
-        web_read_pads();
-    }
+    while (game_time_held()) web_yield(kHeldWaitMs, false);
     page_hold_audio(0);
 }

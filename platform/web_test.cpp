@@ -46,7 +46,7 @@ void web_test_stop_if_due(GameTime target) {
     if (!test.on) return;
     while (const auto stop = take_due_stop(test.script, target)) {
         test.stopped_at = *stop;
-        while (test.stopped_at >= 0) emscripten_sleep(kHeldNapMs);
+        while (test.stopped_at >= 0) web_yield(kHeldNapMs, false);
     }
 }
 

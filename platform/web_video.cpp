@@ -1,6 +1,7 @@
 // The page's canvas: the palette framebuffer at the shape of a 4:3 monitor,
 // made by the window's own scaler (nearest to a whole multiple, then smooth)
-// and handed over in bands of changed rows on the browser's animation frames.
+// and handed over in bands of changed rows on the browser's animation frames,
+// which the page asks for only when there is something to draw.
 // The overlay joins the scaled picture here, never the game's screen.
 #include <emscripten.h>
 
@@ -88,13 +89,20 @@ void web_mode_changed() {
 
 void web_latch_frame() { hold_frame(video.latched, video.presented); }
 
-// Called by the page on every animation frame with the canvas's size in
-// device pixels; does nothing when nothing changed.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_frame(int canvas_w, int canvas_h) {
+bool web_present_pending() { return video.latched.held || video.redraw || current_frame() != video.presented; }
+
+// Called by the page on an animation frame with the canvas's size in device
+// pixels; does nothing when nothing changed. Returns whether to ask for the
+// next frame too: something is left to show (the state held across a tone
+// wait went first), or this frame showed a change and more are likely. A
+// frame asked for again and again costs the browser less than one asked for
+// afresh each time.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_frame(int canvas_w, int canvas_h) {
     if (canvas_w != video.canvas_w || canvas_h != video.canvas_h) {
         video.canvas_w = canvas_w, video.canvas_h = canvas_h;
         video.redraw = true;
     }
+    const std::uint64_t presents = video.presents;
     if (video.latched.held) {
         const HeldFrame& l = video.latched;
         show(l.frame, l.width, l.height, l.pixels.data(), l.palette);
@@ -103,6 +111,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_frame(int canvas_w, int canvas_h) {
         const ScreenModel& s = machine.screen;
         show(current_frame(), s.width, s.height, s.pixels.data(), s.palette);
     }
+    return video.presents != presents || web_present_pending() ? 1 : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double web_presents() { return static_cast<double>(video.presents); }

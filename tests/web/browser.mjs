@@ -510,6 +510,83 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
   await heldBy('the Pause key', () => pressKeys(page, ['Pause']), () => pressKeys(page, ['Space']));
 });
 
+// ---- the page at rest ----------------------------------------------------------
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', async ({ open, check }) => {
+  const prepare = (page) => page.evaluateOnNewDocument(() => {
+    window.asked = { frames: 0, timers: 0 };
+    const frame = window.requestAnimationFrame, timer = window.setTimeout;
+    window.requestAnimationFrame = function (f) { ++asked.frames; return frame.call(this, f); };
+    window.setTimeout = function (...args) { ++asked.timers; return timer.apply(this, args); };
+  });
+  const page = await open('', { prepare });
+  await waitForMainMenu(page);
+  const counted = () => page.evaluate(() => ({ ...asked, presents: Module._web_presents(), at: performance.now() }));
+  // The glowing main menu draws on every frame.
+  let from = await counted();
+  await pause(1000);
+  let to = await counted();
+  const drawn = (to.presents - from.presents) / ((to.at - from.at) / 1000);
+  check(drawn > 50, `the main menu drew ${drawn.toFixed(1)} times a second`);
+  // The setup menu only polls the keys; the sound the keys started rests.
+  await pressKeys(page, ['ArrowDown', 'Enter']);
+  await pause(1500);
+  from = await counted();
+  await pause(2000);
+  to = await counted();
+  const seconds = (to.at - from.at) / 1000, wakes = (to.timers - from.timers) / seconds;
+  check(to.frames === from.frames, `${to.frames - from.frames} animation frames asked for on a still screen`);
+  check(to.presents === from.presents, 'the canvas was drawn on a still screen');
+  check(wakes > 45 && wakes < 75, `the page woke ${wakes.toFixed(1)} times a second, not once a refresh`);
+  // A key still gets through at once.
+  await pressKeys(page, ['ArrowDown']);
+  check((await counted()).presents > to.presents, 'the cursor moved by the key was not drawn');
+});
+
+test('the_sound_rests_while_nothing_sounds_and_a_tone_wakes_it', async ({ open, check }) => {
+  const prepare = (page) => page.evaluateOnNewDocument(() => {
+    window.audioCalls = [];
+    window.loudest = 0;
+    for (const name of ['suspend', 'resume']) {
+      const original = AudioContext.prototype[name];
+      AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
+    }
+    // What the page's audio callback hands to the speaker.
+    const create = AudioContext.prototype.createScriptProcessor;
+    const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+    AudioContext.prototype.createScriptProcessor = function (...args) {
+      const node = create.apply(this, args);
+      Object.defineProperty(node, 'onaudioprocess', {
+        set(render) {
+          handler.set.call(node, (e) => {
+            render(e);
+            for (const v of e.outputBuffer.getChannelData(0)) window.loudest = Math.max(window.loudest, Math.abs(v));
+          });
+        },
+      });
+      return node;
+    };
+  });
+  const page = await open('', { settings: Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
+                                query: '?test&clock=5000', prepare });
+  await waitForMainMenu(page);
+  // The keys start the sound; the main menu has none to play.
+  await pressKeys(page, ['ArrowDown', 'ArrowUp']);
+  await pause(2000);
+  let heard = await page.evaluate(() => ({ calls: audioCalls.slice(), loudest }));
+  check(heard.calls.at(-1) === 'suspend', `the sound runs with nothing to play (${heard.calls.join(' ')})`);
+  check(heard.loudest === 0, `the main menu sounded (${heard.loudest})`);
+  // Start Game: the countdown's tones.
+  const rested = heard.calls.length;
+  await pressKeys(page, ['Enter']);
+  await pause(3000);
+  heard = await page.evaluate(() => ({ calls: audioCalls.slice(), loudest }));
+  check(heard.calls.slice(rested).includes('resume'), `no tone woke the sound (${heard.calls.join(' ')})`);
+  check(heard.loudest > 0.2, `the countdown was not heard (loudest sample ${heard.loudest})`);
+});
+
 // ---- running them ---------------------------------------------------------------
 
 async function main() {
