@@ -1,5 +1,6 @@
 #include "platform/player_folder.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "platform_fixture.h"
 #include "support/in_child.h"
@@ -143,6 +145,28 @@ TEST_F(EnterFolderTest, AStartStoppedWhileCopyingLeavesNoHalfCopy) {
     EXPECT_EQ(contents(folder / "STRANDOR.CFG"), "shipped\r\n");
 }
 
+// Another start, or the player, puts a file in place while this start
+// reads the shipped one (slowly, through a pipe): that file stays.
+TEST_F(EnterFolderTest, AFileThatAppearsWhileCopyingIsKept) {
+    const fs::path folder = root / "strandor", slow = root / "slow.cfg";
+    fs::create_directory(folder);
+    ASSERT_EQ(mkfifo(slow.c_str(), 0600), 0);
+    const std::string report = in_child(false, [&] {
+        std::thread other([&] {
+            const int fd = open(slow.c_str(), O_WRONLY);  // once the copy has begun
+            std::ofstream(folder / "STRANDOR.CFG", std::ios::binary) << "theirs\r\n";
+            [[maybe_unused]] const auto written = write(fd, "shipped\r\n", 9);
+            close(fd);
+        });
+        std::string out = enter(folder, slow);
+        other.join();
+        return out;
+    });
+    ASSERT_EQ(report, "");
+    EXPECT_EQ(contents(folder / "STRANDOR.CFG"), "theirs\r\n");
+    EXPECT_EQ(listing(folder), std::set<std::string>{"STRANDOR.CFG"}) << "the copy went";
+}
+
 TEST_F(EnterFolderTest, WhatThePlayersFolderHoldsStaysAsItIs) {
     const fs::path folder = root / "strandor";
     fs::create_directory(folder);
@@ -198,6 +222,10 @@ TEST_F(EnterFolderTest, AFailedStartNamesItsCauseAndPathAndTakesAwayWhatItMade) 
         const std::string report = in_child(c.unprivileged, [&] { return enter(c.folder, c.from); });
         EXPECT_EQ(report.substr(0, c.report.size()), c.report);
         EXPECT_EQ(listing(root), before) << "what the start made is gone again";
+        for (const auto& entry : fs::directory_iterator(root)) {  // so that the next case starts clean
+            const std::string name = entry.path().filename().string() + (entry.is_directory() ? "/" : "");
+            if (!before.contains(name)) fs::remove_all(entry.path());
+        }
     }
 }
 
