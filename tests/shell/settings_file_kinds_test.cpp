@@ -229,9 +229,9 @@ TEST_F(SettingsFileKindsTest, SaveReplacesOnlyWhatItMayAndLeavesNothingBehind) {
              fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
          }, "", "Permission denied: STRANDOR.CFG", true},
-        // As on a full disk: the write fails part way. Only the save's own
-        // temporary file goes, not one that merely looks like it.
-        {"a write that fails", [&] {
+        // As on a full disk: the write fails part way, here at `ulimit -f`.
+        // Only the save's own temporary file goes, not one that merely looks like it.
+        {"a write past the file size limit", [&] {
              old_settings();
              write_file("left over", "STRANDOR.CFG.new");
          }, "", "File size limit exceeded", false, true},
