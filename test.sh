@@ -45,21 +45,32 @@ build() {  # folder, cmake options... [-- targets...]
     cmake -S . -B "$dir" "${options[@]}" >/dev/null && cmake --build "$dir" -j"$jobs" "${targets[@]}" 2>&1 | grep -E "error|warning|Error" ; return "${PIPESTATUS[0]}"
 }
 
+# A stage whose script is missing or not executable fails the run; it never
+# just drops out of it.
+stage_ready() {
+    [ -x "$1" ] && return 0
+    echo "$1 is missing or not executable"
+    status=1; failed=$((failed + 1))
+    return 1
+}
+
+# The builds of this script alone treat warnings as errors.
 echo "== unit tests"
-if build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDOR_BENCH=OFF; then
+if build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDOR_BENCH=OFF -DSTRANDOR_WERROR=ON; then
     run_ctest build/ci
 else
     echo "build failed"; status=1; failed=$((failed + 1))
 fi
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-if build build/asan -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=OFF -DSTRANDOR_BENCH=OFF; then
+if build build/asan -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=OFF -DSTRANDOR_BENCH=OFF \
+        -DSTRANDOR_WERROR=ON; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/asan
 else
     echo "sanitizer build failed"; status=1; failed=$((failed + 1))
 fi
 
-if [ -x tests/fuzz/run ]; then
+if stage_ready tests/fuzz/run; then
     echo "== fuzzing the settings reader and the replay reader"
     if tests/fuzz/run 20; then passed=$((passed + 2)); else failed=$((failed + 1)); status=1; fi
 fi
@@ -79,13 +90,13 @@ run_counted() {
     rm -f "$log"
 }
 
-if [ -x tests/e2e/run ]; then
+if stage_ready tests/e2e/run; then
     echo "== end-to-end tests in a real window"
     run_counted e2e tests/e2e/run build/ci/strandor
 
     echo "== the same with the game built with AddressSanitizer and UndefinedBehaviorSanitizer"
     if build build/asan-window -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=ON \
-            -DSTRANDOR_BENCH=OFF -- strandor e2e_glyphs e2e_close_window e2e_pads; then
+            -DSTRANDOR_BENCH=OFF -DSTRANDOR_WERROR=ON -- strandor e2e_glyphs e2e_close_window e2e_pads; then
         # Mesa's GL driver leaks at exit from a library already unloaded, which
         # LSan cannot name: this run keeps to the window surface, where no GL
         # driver loads, also on a machine with a GPU.
@@ -105,9 +116,9 @@ else
     echo "package build failed"; status=1; failed=$((failed + 1))
 fi
 
-if [ -x tests/web/run ]; then
+if stage_ready tests/web/run; then
     echo "== the web build in headless chromium"
-    if JOBS=$jobs ./web.sh; then
+    if JOBS=$jobs STRANDOR_WERROR=ON ./web.sh; then
         run_counted web tests/web/run build/web/site build/ci/tests/web/web_twin
     else
         echo "web build failed"; status=1; failed=$((failed + 1))

@@ -11,8 +11,10 @@ install_missing cmake make python3 emscripten
 # the PATH does not search by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 build=${WEB_BUILD:-build/web}
+# STRANDOR_WERROR=ON (./test.sh sets it) treats warnings as errors; given each
+# time, so that the test run's choice does not stay in the build folder.
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTRANDOR_WINDOW=OFF -DSTRANDOR_TESTS=OFF \
-    -DSTRANDOR_BENCH=OFF >/dev/null
+    -DSTRANDOR_BENCH=OFF -DSTRANDOR_WERROR="${STRANDOR_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
 echo "built $build/site"
 if [ "${1:-}" = serve ]; then

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/build_info.h"
 #include "platform/machine.h"
@@ -21,7 +23,13 @@ namespace {
 
 constexpr const char* kFileName = "STRANDOR.CFG";
 
-[[noreturn]] void fail(int error, const std::string& path, std::source_location where) {
+// The folders this start made, parents first: a failed start takes them away
+// again, so that it leaves the disk as it found it.
+using MadeFolders = std::vector<std::string>;
+
+[[noreturn]] void fail(int error, const std::string& path, const MadeFolders& made, std::source_location where) {
+    // rmdir takes only an empty folder: one that another start has filled since stays.
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) rmdir(folder->c_str());
     fatal_report(std::string(std::strerror(error)) + ": " + path, where);
 }
 
@@ -33,53 +41,77 @@ std::string home_folder() {
 }
 
 // Parents first. Folders that are there already keep their mode.
-void make_folders(const std::string& folder, std::source_location where) {
+void make_folders(const std::string& folder, MadeFolders& made, std::source_location where) {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) fail(errno, part, where);
+        if (mkdir(part.c_str(), 0700) == 0) made.push_back(part);
+        else if (errno != EEXIST) fail(errno, part, made, where);
         if (slash == std::string::npos) return;
     }
 }
 
-std::string read_whole(const std::string& path, std::source_location where) {
+std::string read_whole(const std::string& path, const MadeFolders& made, std::source_location where) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(errno, path, where);
+    if (fd < 0) fail(errno, path, made, where);
     std::string bytes;
     char buffer[4096];
     ssize_t got = 0;
     while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
     const int error = got < 0 ? errno : 0;
     close(fd);
-    if (error) fail(error, path, where);
+    if (error) fail(error, path, made, where);
     return bytes;
 }
 
+// 0 or why the bytes did not all reach the disk.
+int write_whole(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put > 0) done += static_cast<std::size_t>(put);
+        else if (put == 0) return EIO;
+        else if (errno != EINTR) return errno;
+    }
+    return fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+}
+
+// Gives the copy at `temp` the settings file's name unless something holds
+// the name already: 0 when it took the name, EEXIST when it stands, or why not.
+// `temp` is gone either way.
+int name_without_replacing(const std::string& temp) {
+    int error = link(temp.c_str(), kFileName) == 0 ? 0 : errno;
+#ifdef RENAME_NOREPLACE
+    // A file system without hard links may still rename without replacing.
+    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, kFileName, RENAME_NOREPLACE) == 0) return 0;
+        error = errno;
+    }
+#endif
+    unlink(temp.c_str());
+    return error;
+}
+
 // Into the working folder, as a new file only: whatever stands under the name
-// already, a stray link included, is the player's and stays as it is.
-void copy_if_missing(const std::string& shipped, const std::string& folder, std::source_location where) {
+// already, a stray link included, is the player's and stays as it is. The copy
+// is whole before it takes the name, so a second start at the same moment
+// never reads it half written, and a start killed on the way leaves no empty
+// settings file for every later start.
+void copy_if_missing(const std::string& shipped, const std::string& folder, const MadeFolders& made,
+                     std::source_location where) {
     struct stat info{};
     if (lstat(kFileName, &info) == 0) return;
-    const std::string bytes = read_whole(shipped, where);
+    const std::string bytes = read_whole(shipped, made, where);
     const std::string target = folder + "/" + kFileName;
-    const int fd = open(kFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) return;  // a second start got there first
-        fail(errno, target, where);
-    }
-    std::size_t done = 0;
-    errno = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<std::size_t>(put);
-    }
-    const int error = done < bytes.size() ? (errno ? errno : EIO) : 0;
-    if (close(fd) != 0 || error) {
-        const int cause = error ? error : errno;
-        unlink(kFileName);  // ours, and only half written
-        fail(cause, target, where);
-    }
+    std::string temp = std::string(kFileName) + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) fail(errno, target, made, where);
+    const mode_t mask = umask(0);
+    umask(mask);
+    int error = fchmod(fd, 0644 & ~mask) != 0 ? errno : write_whole(fd, bytes);
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) error = name_without_replacing(temp);
+    else unlink(temp.c_str());  // ours, and only half written
+    if (error == EEXIST) return;  // a second start got there first
+    if (error != 0) fail(error, target, made, where);
 }
 
 }  // namespace
@@ -108,10 +140,15 @@ std::string shipped_settings() {
     return std::string(kDataFolder) + "/" + kFileName;
 }
 
-void enter_folder(const std::string& folder, const std::string& shipped, std::source_location where) {
-    make_folders(folder, where);
-    if (chdir(folder.c_str()) != 0) fail(errno, folder, where);
-    copy_if_missing(shipped, folder, where);
+void enter_folder(const std::string& given, const std::string& shipped, std::source_location where) {
+    // Whole, so that the folders made are still found once the working folder has changed.
+    std::error_code unknown;
+    const fs::path whole = fs::absolute(given, unknown);
+    const std::string folder = unknown ? given : whole.string();
+    MadeFolders made;
+    make_folders(folder, made, where);
+    if (chdir(folder.c_str()) != 0) fail(errno, folder, made, where);
+    copy_if_missing(shipped, folder, made, where);
 }
 
 void enter_player_folder(std::source_location where) {

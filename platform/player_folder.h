@@ -20,7 +20,8 @@ std::string shipped_settings();
 // Makes `folder` and any missing parents (mode 0700), puts a copy of
 // `shipped` there unless the folder already holds a STRANDOR.CFG (a link
 // included: it is neither followed nor replaced), and makes it the working
-// folder. Any failure ends the program with the fatal report.
+// folder. Any failure removes the folders this call made and ends the
+// program with the fatal report.
 void enter_folder(const std::string& folder, const std::string& shipped,
                   std::source_location where = std::source_location::current());
 // The same for player_folder() and shipped_settings().

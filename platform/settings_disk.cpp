@@ -18,6 +18,9 @@ namespace {
 
 std::string cause(int error, const std::string& name) {
     if (error == ENOSPC) return "Disk full";
+    // A write past `ulimit -f`; strerror's "File too large" would read as
+    // the reader's own complaint about the file.
+    if (error == EFBIG) return "File size limit exceeded";
     return std::string(std::strerror(error)) + ": " + name;
 }
 
@@ -39,7 +42,13 @@ SettingsRead read_from_disk(const std::string& name) {
     // do things of its own.
     struct stat info{};
     if (stat(name.c_str(), &info) != 0) {
-        out.error = errno == ENOENT ? "File not found" : cause(errno, name);
+        const int error = errno;
+        struct stat link{};
+        // `ls` shows a link to nothing: "File not found" would look wrong.
+        if (error == ENOENT && lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            out.error = "Broken link: " + name;
+        else
+            out.error = error == ENOENT ? "File not found" : cause(error, name);
         return out;
     }
     if (out.error = kind_error(info, name); !out.error.empty()) return out;

@@ -48,6 +48,8 @@ ParsedNumber parse_number(SettingsFile& f) {
         ++line;
     };
 
+    // Some editors start a UTF-8 file with a byte-order mark.
+    if (at == 0 && bytes.starts_with("\xEF\xBB\xBF")) at = 3;
     // Blank lines before a number do no harm.
     for (; at < bytes.size(); ++at) {
         if (bytes[at] == '\r' || bytes[at] == '\n') {

@@ -85,7 +85,8 @@ NOT_FUZZED bool is_digit(char c) { return c >= '0' && c <= '9'; }
 NOT_FUZZED Expected expected_load(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Expected out;
-    std::size_t at = 0;
+    // A UTF-8 byte-order mark at the very start is not part of the text.
+    std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     int line = 1;
 
     for (int n = 0; n < kNumbers; ++n) {

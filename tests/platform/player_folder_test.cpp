@@ -1,15 +1,21 @@
 #include "platform/player_folder.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <thread>
 
 #include "platform_fixture.h"
+#include "support/in_child.h"
 
 namespace fs = std::filesystem;
 
@@ -89,26 +95,76 @@ protected:
         PlatformTest::TearDown();
     }
 
-    // The first line of the fatal report, "" when the folder was entered.
+    // The first line of the fatal report (after "status N: " unless N is
+    // 1), "" when the folder was entered.
     std::string enter(const fs::path& folder, const fs::path& from) {
         try {
             enter_folder(folder.string(), from.string());
         } catch (const headless::ProgramEnd& end) {
-            EXPECT_EQ(end.status, 1);
-            return headless::fatal_text().substr(0, headless::fatal_text().find('\n'));
+            const std::string& text = headless::fatal_text();
+            return (end.status == 1 ? "" : "status " + std::to_string(end.status) + ": ") + text.substr(0, text.find('\n'));
         }
         return "";
     }
 };
+
+// Every path under `folder`, folders marked with a slash.
+std::set<std::string> listing(const fs::path& folder) {
+    std::set<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        out.insert(entry.path().lexically_relative(folder).string() + (entry.is_directory() ? "/" : ""));
+    return out;
+}
 
 TEST_F(EnterFolderTest, FirstStartMakesPrivateFoldersAndAWritableCopy) {
     const fs::path folder = root / "home/.local/share/strandor";
     ASSERT_EQ(enter(folder, shipped), "");
     EXPECT_EQ(fs::current_path(), folder);
     EXPECT_EQ(contents(folder / "STRANDOR.CFG"), "shipped\r\n");
+    EXPECT_EQ(listing(folder), std::set<std::string>{"STRANDOR.CFG"}) << "nothing else beside the copy";
     for (const fs::path& made : {root / "home", root / "home/.local", root / "home/.local/share", folder})
         EXPECT_EQ(mode_of(made), 0700u) << made;
     EXPECT_EQ(mode_of(folder / "STRANDOR.CFG"), 0644u) << "the player may save over the copy";
+}
+
+// The kernel stops the start part way through writing the copy, as a kill
+// at that moment would; a second start then sees what one running beside
+// it would have seen.
+TEST_F(EnterFolderTest, AStartStoppedWhileCopyingLeavesNoHalfCopy) {
+    const fs::path folder = root / "strandor";
+    const std::string first = in_child(false, [&] {
+        const rlimit no_core{0, 0}, no_bytes{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        setrlimit(RLIMIT_FSIZE, &no_bytes);
+        std::signal(SIGXFSZ, SIG_DFL);
+        return enter(folder, shipped);
+    });
+    ASSERT_EQ(first, "the child died of signal " + std::to_string(SIGXFSZ)) << "it must stop inside the copy";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "STRANDOR.CFG"))) << "no empty settings file";
+    ASSERT_EQ(enter(folder, shipped), "");
+    EXPECT_EQ(contents(folder / "STRANDOR.CFG"), "shipped\r\n");
+}
+
+// Another start, or the player, puts a file in place while this start
+// reads the shipped one (slowly, through a pipe): that file stays.
+TEST_F(EnterFolderTest, AFileThatAppearsWhileCopyingIsKept) {
+    const fs::path folder = root / "strandor", slow = root / "slow.cfg";
+    fs::create_directory(folder);
+    ASSERT_EQ(mkfifo(slow.c_str(), 0600), 0);
+    const std::string report = in_child(false, [&] {
+        std::thread other([&] {
+            const int fd = open(slow.c_str(), O_WRONLY);  // once the copy has begun
+            std::ofstream(folder / "STRANDOR.CFG", std::ios::binary) << "theirs\r\n";
+            [[maybe_unused]] const auto written = write(fd, "shipped\r\n", 9);
+            close(fd);
+        });
+        std::string out = enter(folder, slow);
+        other.join();
+        return out;
+    });
+    ASSERT_EQ(report, "");
+    EXPECT_EQ(contents(folder / "STRANDOR.CFG"), "theirs\r\n");
+    EXPECT_EQ(listing(folder), std::set<std::string>{"STRANDOR.CFG"}) << "the copy went";
 }
 
 TEST_F(EnterFolderTest, WhatThePlayersFolderHoldsStaysAsItIs) {
@@ -132,17 +188,44 @@ TEST_F(EnterFolderTest, AStrayLinkIsNeitherFollowedNorReplaced) {
     EXPECT_EQ(fs::read_symlink(folder / "STRANDOR.CFG"), root / "elsewhere.cfg");
 }
 
-TEST_F(EnterFolderTest, FailuresNameTheirCauseAndPath) {
+// Each start in a child, some as "nobody" (when run as root, which may
+// write anywhere), and the disk is left as it was found.
+TEST_F(EnterFolderTest, AFailedStartNamesItsCauseAndPathAndTakesAwayWhatItMade) {
     std::ofstream(root / "file", std::ios::binary) << "x";
-    EXPECT_EQ(enter(root / "file", shipped), "Not a directory: " + (root / "file").string());
-    EXPECT_EQ(enter(root / "file/strandor", shipped), "Not a directory: " + (root / "file/strandor").string());
-    EXPECT_EQ(enter(root / "strandor", root / "gone.cfg"), "No such file or directory: " + (root / "gone.cfg").string());
-    EXPECT_FALSE(fs::exists(root / "strandor/STRANDOR.CFG"));
+    fs::create_directory(root / "players");
     fs::create_directory(root / "locked");
-    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    if (access((root / "locked").c_str(), W_OK) != 0) {  // root may write anywhere
-        EXPECT_EQ(enter(root / "locked/strandor", shipped),
-                  "Permission denied: " + (root / "locked/strandor").string());
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::path deep = root;
+    while (deep.string().size() < 5000) deep /= std::string(250, 'd');
+    const fs::path gone = root / "gone.cfg";
+    const struct {
+        const char* what;
+        fs::path folder, from;
+        std::string report;
+        bool unprivileged = false;
+    } cases[] = {
+        {"a file for the folder", root / "file", shipped, "Not a directory: " + (root / "file").string()},
+        {"a file for a parent", root / "file/strandor", shipped, "Not a directory: " + (root / "file/strandor").string()},
+        {"no shipped file", root / "new/strandor", gone, "No such file or directory: " + gone.string()},
+        {"no shipped file, the folder there already", root / "players", gone,
+         "No such file or directory: " + gone.string()},
+        {"a path longer than the system takes", deep / "strandor", shipped, "File name too long: "},
+        {"a folder the player may not write", root / "locked/strandor", shipped,
+         "Permission denied: " + (root / "locked/strandor").string(), true},
+    };
+    const std::set<std::string> before = listing(root);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string report = in_child(c.unprivileged, [&] { return enter(c.folder, c.from); });
+        EXPECT_EQ(report.substr(0, c.report.size()), c.report);
+        EXPECT_EQ(listing(root), before) << "what the start made is gone again";
+        for (const auto& entry : fs::directory_iterator(root)) {  // so that the next case starts clean
+            const std::string name = entry.path().filename().string() + (entry.is_directory() ? "/" : "");
+            if (!before.contains(name)) fs::remove_all(entry.path());
+        }
     }
 }
 

@@ -101,6 +101,13 @@ TEST_F(SettingsIoTest, ReadingRules) {
         {"too big, then junk", "99999x", 1, {}, "Overflow"},
         {"32768, then junk", "32768x", 1, {}, "Overflow"},
         {"in range, then junk", "-32768x", 1, {}, "Bad number \"-32768x\" in line 1"},
+        // An editor's UTF-8 byte-order mark, only where it may stand.
+        {"byte-order mark", "\xEF\xBB\xBF" "1,2\r\n3", 3, {1, 2, 3}, ""},
+        {"byte-order mark, then blank lines", "\xEF\xBB\xBF\r\n\r\n7x", 1, {}, "Bad number \"7x\" in line 3"},
+        {"byte-order mark alone", "\xEF\xBB\xBF", 1, {}, "Input past end of file"},
+        {"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF" "1", 1, {}, "Bad number \"\\xEF\\xBB\\xBF1\" in line 1"},
+        {"byte-order mark later", "1,\xEF\xBB\xBF" "2", 2, {1}, "Bad number \"\\xEF\\xBB\\xBF2\" in line 1"},
+        {"part of a byte-order mark", "\xEF\xBB" "1", 1, {}, "Bad number \"\\xEF\\xBB1\" in line 1"},
     };
     for (const Case& c : cases) {
         headless::reset();

@@ -3,12 +3,10 @@
 // case instead of the test program), and afterwards every file in the
 // folder is compared byte for byte with what must be there.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,10 +15,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/state.h"
 #include "platform/headless.h"
 #include "setup/settings_file.h"
+#include "support/in_child.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -56,35 +56,6 @@ Folder snapshot(const fs::path& folder) {
             out[name] = S_ISDIR(info.st_mode) ? "folder " + octal(info.st_mode) : S_ISFIFO(info.st_mode) ? "pipe" : "other";
         }
     }
-    return out;
-}
-
-// Runs `body` in a child process, as the user "nobody" when asked and we are
-// root (so that permissions hold as they do for a player), and returns what
-// it returned, or how the child died.
-std::string in_child(bool unprivileged, const std::function<std::string()>& body) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return "no pipe";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipe_fds[0]);
-        alarm(10);
-        std::string out;
-        if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            out = "could not become nobody";
-        else
-            out = body();
-        [[maybe_unused]] const auto written = write(pipe_fds[1], out.data(), out.size());
-        _exit(0);
-    }
-    close(pipe_fds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status));
     return out;
 }
 
@@ -149,7 +120,8 @@ TEST_F(SettingsFileKindsTest, LoadTakesOnlyRegularFilesAndStopsSoonOnHugeOnes) {
              fs::create_symlink("dot/strandor.cfg", kSettingsFileName);
          }, "loaded"},
         {"no file", [] {}, "File not found"},
-        {"a link to nothing", [] { fs::create_symlink("gone.cfg", kSettingsFileName); }, "File not found"},
+        {"a link to nothing", [] { fs::create_symlink("gone.cfg", kSettingsFileName); },
+         "Broken link: STRANDOR.CFG"},
         {"a link to itself", [] { fs::create_symlink(kSettingsFileName, kSettingsFileName); },
          "Too many levels of symbolic links: STRANDOR.CFG"},
         {"a pipe", [] { make_fifo(kSettingsFileName); }, "Not a regular file: STRANDOR.CFG"},
@@ -198,6 +170,7 @@ TEST_F(SettingsFileKindsTest, SaveReplacesOnlyWhatItMayAndLeavesNothingBehind) {
         std::string outcome;    // "" or the report's first line
         bool unprivileged = false;
         bool file_size_limit = false;
+        bool links_at_pid_names = false;  // made by the saving process, at names of its process id
     };
     const auto old_settings = [](const char* name = kSettingsFileName) {
         write_file("1,2,3\r\n", name);
@@ -233,6 +206,12 @@ TEST_F(SettingsFileKindsTest, SaveReplacesOnlyWhatItMayAndLeavesNothingBehind) {
              write_file("not the settings", "victim.txt");
              fs::create_symlink("victim.txt", "STRANDOR.CFG.new");
          }, kSettingsFileName, ""},
+        // A temporary file named after the process must still be made
+        // exclusively: the names are easy to guess.
+        {"links at names of the process id", [&] {
+             old_settings();
+             write_file("not the settings", "victim.txt");
+         }, kSettingsFileName, "", false, false, true},
         {"a pipe at a temporary-looking name", [&] {
              old_settings();
              make_fifo("STRANDOR.CFG.new");
@@ -250,12 +229,12 @@ TEST_F(SettingsFileKindsTest, SaveReplacesOnlyWhatItMayAndLeavesNothingBehind) {
              fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
          }, "", "Permission denied: STRANDOR.CFG", true},
-        // As on a full disk: the write fails part way. Only the save's own
-        // temporary file goes, not one that merely looks like it.
-        {"a write that fails", [&] {
+        // As on a full disk: the write fails part way, here at `ulimit -f`.
+        // Only the save's own temporary file goes, not one that merely looks like it.
+        {"a write past the file size limit", [&] {
              old_settings();
              write_file("left over", "STRANDOR.CFG.new");
-         }, "", "File too large: STRANDOR.CFG", false, true},
+         }, "", "File size limit exceeded", false, true},
         {"a directory", [] { fs::create_directory(kSettingsFileName); }, "", "Is a directory: STRANDOR.CFG"},
         {"a pipe", [] { make_fifo(kSettingsFileName); }, "", "Not a regular file: STRANDOR.CFG"},
         {"a link to a device", [] { fs::create_symlink("/dev/full", kSettingsFileName); }, "",
@@ -275,8 +254,8 @@ TEST_F(SettingsFileKindsTest, SaveReplacesOnlyWhatItMayAndLeavesNothingBehind) {
             const unsigned mode = stat(c.saved_to.c_str(), &old) == 0 ? old.st_mode : 0644;
             expected[c.saved_to] = "file " + octal(mode) + " " + canonical;
         }
-        const bool limit = c.file_size_limit;
-        const std::string outcome = in_child(c.unprivileged, [limit] {
+        const bool limit = c.file_size_limit, pid_links = c.links_at_pid_names;
+        const std::string outcome = in_child(c.unprivileged, [limit, pid_links] {
             int n = 1;
             GameSettings& s = game.settings;
             for (i16* f : {&s.cycle_mode[1], &s.cycle_mode[2], &s.cycle_mode[3], &s.cycle_mode[4], &s.speed_delay,
@@ -290,7 +269,21 @@ TEST_F(SettingsFileKindsTest, SaveReplacesOnlyWhatItMayAndLeavesNothingBehind) {
                 const rlimit tiny{16, 16};
                 setrlimit(RLIMIT_FSIZE, &tiny);
             }
-            return report_of([] { save_settings(); });
+            std::vector<std::string> links;
+            for (const char* form : {".%d", "%d", ".tmp%d", ".tmp.%d", ".%d.tmp", ".new.%d"}) {
+                if (!pid_links) break;
+                char suffix[32];
+                std::snprintf(suffix, sizeof suffix, form, static_cast<int>(getpid()));
+                links.push_back(kSettingsFileName + std::string(suffix));
+                fs::create_symlink("victim.txt", links.back());
+            }
+            std::string report = report_of([] { save_settings(); });
+            for (const std::string& link : links) {
+                std::error_code not_a_link;
+                if (fs::read_symlink(link, not_a_link) != "victim.txt") report += "; the link " + link + " went";
+                fs::remove(link, not_a_link);
+            }
+            return report;
         });
         EXPECT_EQ(outcome, c.outcome);
         fs::permissions(folder_, fs::perms::owner_all);

@@ -171,6 +171,7 @@ TEST_F(SettingsFileTest, FilesAndWhatTheyLoad) {
         {"no line end after the last number", canonical.substr(0, canonical.size() - 2), one_to(47)},
         {"a very long line", long_line, one_to(47)},
         {"48 numbers and more", canonical + "48,49\r\n-1,x\r\n", one_to(47)},
+        {"saved by an editor that writes a byte-order mark", "\xEF\xBB\xBF" + canonical, one_to(47)},
         {"negative and limit values", file_of(limits, ",", "\r\n"), limits},
         {"empty", "", {}, "Input past end of file"},
         {"46 numbers", file_of(one_to(46), ",", "\r\n"), {}, "Input past end of file"},
