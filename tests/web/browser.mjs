@@ -158,9 +158,31 @@ async function storedSettings(page) {
   return text === null ? null : Buffer.from(text, 'latin1');
 }
 
-async function setStoredSettings(page, bytes) {
-  await page.evaluate((t) => localStorage.setItem('strandor/STRANDOR.CFG', t), bytes.toString('latin1'));
+// `settings` as bytes, or as the text storage holds.
+async function setStoredSettings(page, settings) {
+  const text = typeof settings === 'string' ? settings : settings.toString('latin1');
+  await page.evaluate((t) => localStorage.setItem('strandor/STRANDOR.CFG', t), text);
 }
+
+// Through the page's "Upload settings"; returns what the page says then.
+async function uploadSettings(page, name, bytes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'strandor-upload-'));
+  try {
+    const file = path.join(folder, name);
+    fs.writeFileSync(file, bytes);
+    await page.$eval('#hint', (e) => { e.textContent = ''; });
+    await (await page.$('#upload')).uploadFile(file);
+    await page.waitForFunction(() => document.getElementById('hint').textContent !== '', { polling: 20, timeout: 10000 });
+    return page.$eval('#hint', (e) => ({ text: e.textContent, failed: e.classList.contains('failed') }));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Settings the game reads, other than the shipped ones, longer by some blank lines.
+const otherSettings = Buffer.concat([Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
+                                     Buffer.from('\r\n'.repeat(2000))]);
+const someReplay = fs.readFileSync(new URL('../replays/two_players.replay', import.meta.url));
 
 // ---- the tests ------------------------------------------------------------------
 
@@ -251,16 +273,89 @@ test('save_config_keeps_the_native_file_and_a_reload_shows_it', async ({ open, c
   await compareStops(page, fromSaved, check);
 });
 
-test('a_damaged_stored_file_shows_the_report_and_a_way_back', async ({ open, check }) => {
-  const page = await open('', { settings: Buffer.from('1,2,x,0\r\n', 'latin1') });
+test('a_damaged_stored_file_shows_the_report_as_it_is_there_and_a_way_back', async ({ open, check }) => {
+  // The page keeps a file's bytes as characters 0..255; storage edited by
+  // hand may hold a character beyond, which stands for its UTF-8 bytes.
+  const cases = [
+    ['1,2,x,0\r\n', 'Bad number "x" in line 1 of STRANDOR.CFG'],
+    ['1,2,€,0\r\n', 'Bad number "€" in line 1 of STRANDOR.CFG'],
+    [Buffer.from('1,2,€,0\r\n').toString('latin1'), 'Bad number "€" in line 1 of STRANDOR.CFG'],  // an uploaded UTF-8 file
+    ['1,2,\xe9\x01\\x41,0\r\n', 'Bad number "é\\x01\\x41" in line 1 of STRANDOR.CFG'],
+  ];
+  let page;
+  for (const [stored, says] of cases) {
+    page = await open('', { settings: stored });
+    await page.waitForSelector('#report:not([hidden])', { timeout: 30000 });
+    const text = await page.$eval('#report-text', (e) => e.textContent);
+    check(text.startsWith(says + '\nin load_settings ('), `the report for ${JSON.stringify(stored)} reads ${JSON.stringify(text)}`);
+    check(await page.$eval('#restore', (e) => !e.hidden), 'the page offers to restore the shipped file');
+    await page.close();
+  }
+  // Once the game has ended, an upload is still checked and kept.
+  page = await open('', { settings: cases[0][0] });
   await page.waitForSelector('#report:not([hidden])', { timeout: 30000 });
-  const text = await page.$eval('#report-text', (e) => e.textContent);
-  check(text.includes('Bad number "x" in line 1 of STRANDOR.CFG'), `report reads ${JSON.stringify(text)}`);
-  check(await page.$eval('#restore', (e) => !e.hidden), 'the page offers to restore the shipped file');
+  let said = await uploadSettings(page, 'bug.replay', someReplay);
+  check(said.failed && said.text.includes('it is a replay'), `a replay after the report: ${JSON.stringify(said)}`);
+  said = await uploadSettings(page, 'STRANDOR.CFG', otherSettings);
+  check(!said.failed && said.text === 'Settings file uploaded: start again to use it.', `after the report: ${JSON.stringify(said)}`);
+  check(otherSettings.equals(await storedSettings(page)), 'the uploaded file is not stored');
   await Promise.all([page.waitForNavigation(), page.click('#restore')]);
   await waitForMainMenu(page);
   const stored = await storedSettings(page);
   check(stored !== null && stored.equals(shipped), 'the shipped file is stored again');
+});
+
+test('upload_settings_keeps_only_what_the_game_reads_and_says_when_storage_refuses', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  const kept = async (want, what) => {
+    const stored = await storedSettings(page);
+    const file = Buffer.from(await page.evaluate(() => Array.from(Module.strandor.settingsFile())));
+    check(stored !== null && stored.equals(want) && file.equals(want), `${what}: storage or the game's file is not the one kept`);
+  };
+  // The first 47 numbers of a large file would read; the game reads only 256 KiB of one.
+  const refusals = [
+    ['large.cfg', Buffer.concat([shipped, Buffer.alloc(6 << 20, ' ')]), 'it is 6.0 MiB, and the game reads at most 256 KiB of a settings file'],
+    ['bug.replay', someReplay, 'it is a replay, not a settings file'],
+    ['euro.cfg', Buffer.from('1,2,€,0\r\n'), 'the game cannot read it: Bad number "€" in line 1 of STRANDOR.CFG'],
+    ['short.cfg', Buffer.from('1,2,2,0\r\n'), 'the game cannot read it: Input past end of file'],
+  ];
+  for (const [name, bytes, why] of refusals) {
+    const said = await uploadSettings(page, name, bytes);
+    check(said.failed && said.text === `"${name}" was not uploaded: ${why}.`, `${name}: the page says ${JSON.stringify(said)}`);
+    await kept(shipped, name);
+  }
+
+  // Storage filled to its quota by others: the file is not kept, and the page says so.
+  const filled = await page.evaluate(() => {
+    let n = 0;
+    for (const size of [1 << 20, 1 << 16, 1 << 10, 64])
+      for (let i = 0; i < 64; ++i) {
+        try {
+          localStorage.setItem('filler' + n, 'x'.repeat(size));
+          ++n;
+        } catch (e) {
+          break;
+        }
+      }
+    return n;
+  });
+  let said = await uploadSettings(page, 'STRANDOR.CFG', otherSettings);
+  check(said.failed && said.text === `"STRANDOR.CFG" was not uploaded: the browser's storage for this page is full.`,
+        `a full storage (${filled} fillers): the page says ${JSON.stringify(said)}`);
+  await kept(shipped, 'a full storage');
+  // The sound that a key starts does not hide the failure.
+  await pressKeys(page, ['ArrowDown', 'ArrowUp']);
+  await pause(300);
+  const after = await page.$eval('#hint', (e) => ({ text: e.textContent, failed: e.classList.contains('failed') }));
+  check(after.failed && after.text === said.text, `after a key the page says ${JSON.stringify(after)}`);
+
+  await page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('filler')) localStorage.removeItem(key);
+  });
+  said = await uploadSettings(page, 'STRANDOR.CFG', otherSettings);
+  check(!said.failed && said.text.startsWith('Settings file uploaded: choose "Load Config"'), `then: ${JSON.stringify(said)}`);
+  await kept(otherSettings, 'an upload with room');
 });
 
 test('a_hidden_tab_stops_game_time_until_it_shows_again', async ({ open, check }) => {
