@@ -454,10 +454,14 @@ test('a_french_layout_steers_cycle_1_by_place_and_types_its_own_letters_at_the_n
 });
 
 const PAD = { a: 0, b: 1, back: 8, start: 9, rightShoulder: 5, up: 12, down: 13, left: 14, right: 15 };
+const STICK = { stickLeft: [-1, 0], stickUp: [0, -1], stickDown: [0, 1] };
 
-// Pressed for a few animation frames (the page reads pads on every one), then released.
-async function padPress(page, button) {
-  const set = (pressed) => page.evaluate((b, p) => window.setTestPadButton(b, p), PAD[button], pressed);
+// Pressed for a few animation frames (the page reads pads on every one), then
+// released; a stick pushed all the way, then let go.
+async function padPress(page, control) {
+  const set = (pressed) => (STICK[control]
+    ? page.evaluate((xy) => window.setTestPadStick(...xy), pressed ? STICK[control] : [0, 0])
+    : page.evaluate((b, p) => window.setTestPadButton(b, p), PAD[control], pressed));
   await set(true);
   await animationFrames(page, 3);
   await set(false);
@@ -466,24 +470,27 @@ async function padPress(page, button) {
 
 test('a_pad_moves_the_menu_cursor_accepts_a_name_steers_its_cycle_and_pauses', async ({ open, check }) => {
   const presses = [
-    [after(0.763), 'down', 'down'], [after(0.963), 'up', 'up'],  // the cursor
-    [after(1.163), 'a', 'enter'],                                // Start Game
-    [NAME_AT + 0.3, 'a', 'enter'],                               // the empty name: JohnDoe
-    [NAME_AT + 0.3 + 4.4, 'left', 'q'],                          // cycle 1 turns left
-    [NAME_AT + 0.3 + 4.9, 'rightShoulder', 'w'],                 // and right
+    [after(0.763), 'down', 'down'], [after(0.863), 'stickDown', 'down'],  // the cursor
+    [after(0.963), 'up', 'up'], [after(1.063), 'stickUp', 'up'],
+    [after(1.163), 'a', 'enter'],                                         // Start Game
+    [NAME_AT + 0.3, 'a', 'enter'],                                        // the empty name: JohnDoe
+    [NAME_AT + 0.3 + 4.4, 'left', 'q'],                                   // cycle 1 turns left
+    [NAME_AT + 0.3 + 4.65, 'stickLeft', 'q'],                             // left again
+    [NAME_AT + 0.3 + 4.9, 'rightShoulder', 'w'],                          // and right
   ];
   const stops = [...presses.map(([t]) => t), NAME_AT + 0.3 + 5.4];
   const script = (keys) => 'clock=43200&keys=' + keyScript(keys) + '&stops=' + stops.map(at).join(',');
   const keys = presses.map(([t, , name]) => [t, name]);
   const twin = runTwin(script(keys), shipped).stops;
   check(twin.length === stops.length, `the twin stopped ${twin.length} times`);
-  check(twin[1].pixels !== twin[0].pixels, 'the cursor moved on the twin');
-  for (const t of [presses[4][0], presses[5][0]])
+  check(twin[1].pixels !== twin[0].pixels && twin[2].pixels !== twin[1].pixels, 'the cursor moved on the twin');
+  const turns = presses.filter(([, , name]) => name === 'q' || name === 'w').map(([t]) => t);
+  for (const t of turns)
     check(runTwin(script(keys.filter(([k]) => k !== t)), shipped).stops.at(-1).pixels !== twin.at(-1).pixels,
           `the turn at ${t.toFixed(3)} s changes the picture`);
   // After the last turn Start holds the round and Back lets it go on: an Esc
   // for the game, had it been delivered.
-  const pausedAt = presses[5][0];
+  const pausedAt = turns.at(-1);
   check(runTwin(script([...keys, [pausedAt, 'esc']]), shipped).stops.at(-1).pixels !== twin.at(-1).pixels,
         'an Esc would change the picture');
 
