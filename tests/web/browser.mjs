@@ -540,17 +540,43 @@ async function overlaySeen(page) {
   });
 }
 
+// Heard by the test: the page's audio held and let go (audioCalls), and what
+// each of the page's audio callbacks hands to the speaker (rendered: when, and
+// its loudest sample; loudest: of all). With window.pauseAtTone set, the first
+// callback that sounds presses Pause then and there (pausedAtTone: when).
+const tapAudio = (page) => page.evaluateOnNewDocument(() => {
+  Object.assign(window, { audioCalls: [], loudest: 0, rendered: [], pauseAtTone: false, pausedAtTone: null });
+  for (const name of ['suspend', 'resume']) {
+    const original = AudioContext.prototype[name];
+    AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
+  }
+  const create = AudioContext.prototype.createScriptProcessor;
+  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    const node = create.apply(this, args);
+    Object.defineProperty(node, 'onaudioprocess', {
+      set(render) {
+        handler.set.call(node, (e) => {
+          render(e);
+          let loudest = 0;
+          for (const v of e.outputBuffer.getChannelData(0)) loudest = Math.max(loudest, Math.abs(v));
+          window.loudest = Math.max(window.loudest, loudest);
+          window.rendered.push({ at: performance.now(), loudest });
+          if (window.pauseAtTone && loudest > 0.1) {
+            window.pauseAtTone = false;
+            window.pausedAtTone = performance.now();
+            window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Pause', code: 'Pause' }));
+          }
+        });
+      },
+    });
+    return node;
+  };
+});
+
 test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async ({ open, check }) => {
-  const prepare = (page) => page.evaluateOnNewDocument(() => {
-    // Heard by the test: the page's audio held and let go.
-    window.audioCalls = [];
-    for (const name of ['suspend', 'resume']) {
-      const original = AudioContext.prototype[name];
-      AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
-    }
-  });
   const page = await open('', { settings: Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
-                                query: '?test&clock=5000', prepare });
+                                query: '?test&clock=5000', prepare: tapAudio });
   await waitForMainMenu(page);
   const gameSeconds = () => page.evaluate(() => Module._web_game_seconds());
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -575,9 +601,11 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
     last = now;
   }
 
-  // `hold` holds the round; `resume` presses the key that lets it go on.
+  // `hold` holds the round (and may say when, by the page's clock); `resume`
+  // presses the key that lets it go on.
   const heldBy = async (what, hold, resume) => {
-    await hold();
+    const said = await hold();
+    const heldSince = typeof said === 'number' ? said : await page.evaluate(() => performance.now());
     await pause(200);
     const heldAt = await gameSeconds(), screen = await pageScreen(page);
     await pause(1000);
@@ -589,6 +617,9 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
     check(seen.other === 0 && seen.plain < 0.01 * seen.lit && seen.dimmed > 1000 && seen.white > 100 && seen.band > 1000,
           `${what}: the canvas is not the dimmed picture with "PAUSED" (${JSON.stringify(seen)})`);
     check(await page.evaluate(() => audioCalls.at(-1)) === 'suspend', `${what}: the sound goes on while held`);
+    // A buffer already asked for may still come; then the speaker gets nothing.
+    const late = await page.evaluate((t) => rendered.filter((r) => r.at > t + 100).length, heldSince);
+    check(late === 0, `${what}: the page's sound went on while held (${late} buffers from 0.1 s on)`);
     const before = await trails();
     await resume();
     await pause(500);
@@ -610,6 +641,12 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
   await heldBy('the focus lost', () => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur'))),
                () => pressKeys(page, ['q']));
   await heldBy('the Pause key', () => pressKeys(page, ['Pause']), () => pressKeys(page, ['Space']));
+  // The sound runs then: nothing else would silence it.
+  await heldBy('the Pause key while a tone sounds', async () => {
+    await page.evaluate(() => { window.pauseAtTone = true; });
+    await page.waitForFunction(() => window.pausedAtTone !== null, { polling: 20, timeout: 20000 });
+    return page.evaluate(() => window.pausedAtTone);
+  }, () => pressKeys(page, ['Space']));
 });
 
 // ---- the page at rest ----------------------------------------------------------
@@ -648,31 +685,8 @@ test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', asyn
 });
 
 test('the_sound_rests_while_nothing_sounds_and_a_tone_wakes_it', async ({ open, check }) => {
-  const prepare = (page) => page.evaluateOnNewDocument(() => {
-    window.audioCalls = [];
-    window.loudest = 0;
-    for (const name of ['suspend', 'resume']) {
-      const original = AudioContext.prototype[name];
-      AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
-    }
-    // What the page's audio callback hands to the speaker.
-    const create = AudioContext.prototype.createScriptProcessor;
-    const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-    AudioContext.prototype.createScriptProcessor = function (...args) {
-      const node = create.apply(this, args);
-      Object.defineProperty(node, 'onaudioprocess', {
-        set(render) {
-          handler.set.call(node, (e) => {
-            render(e);
-            for (const v of e.outputBuffer.getChannelData(0)) window.loudest = Math.max(window.loudest, Math.abs(v));
-          });
-        },
-      });
-      return node;
-    };
-  });
   const page = await open('', { settings: Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
-                                query: '?test&clock=5000', prepare });
+                                query: '?test&clock=5000', prepare: tapAudio });
   await waitForMainMenu(page);
   // The keys start the sound; the main menu has none to play.
   await pressKeys(page, ['ArrowDown', 'ArrowUp']);
