@@ -33,6 +33,17 @@ std::int16_t read_number(std::source_location where) {
     return number.value;
 }
 
+SettingsProblem settings_problem(std::string_view name, SettingsRead read, int numbers) {
+    if (!read.error.empty()) return {read.error, read.error};
+    SettingsFile f;
+    f.name = std::string(name);
+    f.read = std::move(read);
+    for (int i = 0; i < numbers; ++i)
+        if (ParsedNumber number = parse_number(f); !number.error.empty())
+            return {std::move(number.error), std::move(number.error_as_is)};
+    return {};
+}
+
 void open_for_writing(std::string_view name, std::source_location) {
     SettingsFile& f = machine.file;
     f = SettingsFile{};

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t kShownLength = 20;
 
-std::string printable(std::string_view text, bool cut) {
+std::string printable(std::string_view text) {
     std::string shown;
     for (unsigned char c : text) {
         if (c >= 32 && c <= 126) {
@@ -19,13 +19,14 @@ std::string printable(std::string_view text, bool cut) {
             shown += hex;
         }
     }
-    if (cut) shown += "...";
     return shown;
 }
 
 bool ends_text(char c) { return c == ',' || c == ' ' || c == '\r' || c == '\n'; }
 
-std::string too_large(const SettingsFile& f) { return "File too large: " + f.name; }
+ParsedNumber failed(std::string error) { return {0, error, error}; }
+
+ParsedNumber too_large(const SettingsFile& f) { return failed("File too large: " + f.name); }
 
 // The number's text is judged byte by byte: as soon as no byte that could
 // follow would make it a number again, the verdict stands, however long
@@ -59,8 +60,8 @@ ParsedNumber parse_number(SettingsFile& f) {
             break;
         }
     }
-    if (starved()) return {0, too_large(f)};
-    if (at == bytes.size()) return {0, "Input past end of file"};
+    if (starved()) return too_large(f);
+    if (at == bytes.size()) return failed("Input past end of file");
 
     const std::int64_t number_line = line;
     const std::size_t start = at;
@@ -82,16 +83,19 @@ ParsedNumber parse_number(SettingsFile& f) {
             break;
         }
     }
-    if (verdict == Verdict::Overflow) return {0, "Overflow"};
-    if (verdict == Verdict::Open && starved()) return {0, too_large(f)};
+    if (verdict == Verdict::Overflow) return failed("Overflow");
+    if (verdict == Verdict::Open && starved()) return too_large(f);
     if (verdict == Verdict::Bad || !digits) {
         // The report shows the text up to a length: read on only that far.
         std::size_t end = start;
         while (end < bytes.size() && end - start <= kShownLength && !ends_text(bytes[end])) ++end;
         const bool cut = end - start > kShownLength || (end == bytes.size() && f.read.cut);
         const std::string_view text = bytes.substr(start, std::min(end - start, kShownLength));
-        return {0, "Bad number \"" + printable(text, cut) + "\" in line " + std::to_string(number_line) + " of " +
-                       f.name};
+        const auto report = [&](const std::string& shown) {
+            return "Bad number \"" + shown + (cut ? "..." : "") + "\" in line " + std::to_string(number_line) +
+                   " of " + f.name;
+        };
+        return {0, report(printable(text)), report(std::string(text))};
     }
 
     while (at < bytes.size() && bytes[at] == ' ') ++at;
@@ -101,5 +105,5 @@ ParsedNumber parse_number(SettingsFile& f) {
     }
     f.at = at;
     f.line = line;
-    return {static_cast<std::int16_t>(negative ? -value : value), ""};
+    return {static_cast<std::int16_t>(negative ? -value : value), "", ""};
 }

@@ -19,14 +19,15 @@ void tone_scheduled(const Tone& tone) { web_queue_tone(tone); }
 
 bool has_screen() { return screen_shown; }
 
-EM_JS(void, page_show_report, (const char* text, int on_screen), {
-    Module.strandor.showReport(UTF8ToString(text), !!on_screen);
+EM_JS(void, page_show_report, (const char* text, int bytes, int on_screen), {
+    Module.strandor.showReport(HEAPU8.slice(text, text + bytes), !!on_screen);
 });
 
 // On the canvas the game waits for a key as in the window; before there is
 // a picture the page shows the report, with a way back.
 bool fatal_report(const std::string& text) {
-    page_show_report(text.c_str(), screen_shown);
+    const std::string shown = screen_shown ? text : web_report_as_is(text);
+    page_show_report(shown.data(), static_cast<int>(shown.size()), screen_shown);
     return screen_shown;
 }
 

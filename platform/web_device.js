@@ -14,6 +14,7 @@ Module.strandor = (function () {
   const PAD_INDICES = 8;
   const page = Module.page || {};
   let ready = false;
+  let running = false;  // the module's functions can be called, also once the game ended
   let context = null;
   let image = null;
   let roundHeld = false;
@@ -32,18 +33,81 @@ Module.strandor = (function () {
     return text;
   }
 
+  // A character beyond 255 (storage edited by hand) stands for its UTF-8
+  // bytes, as an editor would save it.
   function textToBytes(text) {
+    if (/[^\x00-\xff]/.test(text)) {
+      const out = [], utf8 = new TextEncoder();
+      for (const c of text) {
+        if (c.codePointAt(0) < 256) out.push(c.codePointAt(0));
+        else out.push(...utf8.encode(c));
+      }
+      return Uint8Array.from(out);
+    }
     const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 255;
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
   }
 
+  // A report's bytes as text for the page: UTF-8 where they are that, else
+  // each byte as the character storage keeps it; bytes that show nothing
+  // keep the game's escape.
+  function textOf(bytes) {
+    const utf8 = new TextDecoder('utf-8', { fatal: true });
+    let text = '';
+    for (let i = 0; i < bytes.length;) {
+      const b = bytes[i];
+      const length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 ? 2 : 1;
+      if (length > 1) {
+        try {
+          text += utf8.decode(bytes.subarray(i, i + length));
+          i += length;
+          continue;
+        } catch (e) {}
+      }
+      const hidden = (b < 32 && b !== 10) || (b >= 127 && b < 160);
+      text += hidden ? '\\x' + b.toString(16).toUpperCase().padStart(2, '0') : String.fromCharCode(b);
+      ++i;
+    }
+    return text;
+  }
+
+  // '' when kept, else why not.
   function store(bytes) {
     try {
       localStorage.setItem(STORED, bytesToText(bytes));
+      return '';
     } catch (e) {
-      if (page.storageFailed) page.storageFailed(String(e));
+      return e && e.name === 'QuotaExceededError' ? "the browser's storage for this page is full" : String(e);
     }
+  }
+
+  function storeOrSay(bytes) {
+    const failed = store(bytes);
+    if (failed && page.storageFailed) page.storageFailed(failed);
+  }
+
+  function sizeText(bytes) {
+    return bytes < 1 << 20 ? Math.ceil(bytes / 1024) + ' KiB' : (bytes / (1 << 20)).toFixed(1) + ' MiB';
+  }
+
+  function sizeRefusal(size) {
+    const limit = _web_settings_limit();
+    return size > limit ? `it is ${sizeText(size)}, and the game reads at most ${sizeText(limit)} of a settings file` : '';
+  }
+
+  // Why the game would not take `bytes` as its settings file, in its
+  // reader's words; '' when it would.
+  function settingsRefusal(bytes) {
+    const tooLarge = sizeRefusal(bytes.length);
+    if (tooLarge) return tooLarge;
+    const at = _web_settings_buffer(bytes.length);  // may move HEAPU8
+    HEAPU8.set(bytes, at);
+    const verdict = _web_settings_check();
+    if (verdict === 2) return 'it is a replay, not a settings file';
+    if (verdict === 0) return '';
+    const why = _web_settings_problem();
+    return 'the game cannot read it: ' + textOf(HEAPU8.slice(why, why + _web_settings_problem_bytes()));
   }
 
   function stored() {
@@ -55,13 +119,13 @@ Module.strandor = (function () {
     }
   }
 
-  // The game saves by writing STRANDOR.CFG.new and renaming it over the old
-  // file: the rename is the moment a save is complete, so it goes to storage then.
+  // The game saves into a temporary file of its own and renames it over the
+  // old one: the rename is the moment a save is complete, so it goes to storage then.
   function keepSavesInStorage() {
     const rename = FS.rename;
     FS.rename = function (from, to) {
       rename(from, to);
-      if (FS.lookupPath(to).path === FILE) store(FS.readFile(FILE));
+      if (FS.lookupPath(to).path === FILE) storeOrSay(FS.readFile(FILE));
     };
   }
 
@@ -81,7 +145,7 @@ Module.strandor = (function () {
       .then((buffer) => {
         const bytes = new Uint8Array(buffer);
         FS.writeFile(FILE, bytes);
-        store(bytes);
+        storeOrSay(bytes);
       })
       .catch(() => {})  // no file then: the game reports "File not found"
       .finally(() => removeRunDependency('shipped settings'));
@@ -225,6 +289,7 @@ Module.strandor = (function () {
 
   Module.preRun = [].concat(Module.preRun || [], settingsFromStorage);
   Module.onRuntimeInitialized = function () {
+    running = true;
     testHooks();
     ready = true;
     askFrame();
@@ -276,8 +341,8 @@ Module.strandor = (function () {
     closeAudio() {
       if (context) context.close();
     },
-    showReport(text, onScreen) {
-      if (page.showReport) page.showReport(text, onScreen);
+    showReport(bytes, onScreen) {
+      if (page.showReport) page.showReport(textOf(bytes), onScreen);
     },
     ended(status) {
       ready = false;
@@ -291,12 +356,22 @@ Module.strandor = (function () {
         return stored();
       }
     },
-    // A file from elsewhere: kept, and read by the game at "Load Config".
+    // Why a file of `size` bytes is not even read: '' when it may be.
+    sizeRefusal(size) {
+      return running ? sizeRefusal(size) : 'the game has not started yet';
+    },
+    // A file from elsewhere, checked by the game's reader: kept, and read by
+    // the game at "Load Config". Returns '' or why it was not taken.
     replaceSettingsFile(bytes) {
-      store(bytes);
+      if (!running) return 'the game has not started yet';
+      const refused = settingsRefusal(bytes);
+      if (refused) return refused;
+      const failed = store(bytes);
+      if (failed) return failed;
       try {
         FS.writeFile(FILE, bytes);
       } catch (e) {}
+      return '';
     },
     // Back to the shipped file at the next start.
     forgetSettingsFile() {

@@ -30,6 +30,10 @@ bool web_pads_connected();
 // web_pause.cpp: the page while a round is held; returns when a press resumed it.
 void web_hold_while_paused();
 
+// web_settings.cpp: a report about the stored settings file, with the file's
+// own bytes where the report escapes them.
+std::string web_report_as_is(const std::string& report);
+
 // web_test.cpp: the test hooks of the page (?test&clock=...&keys=...&stops=...)
 // Holds the game at a scripted stop that the wait up to `target` passes,
 // until the test driver lets it go on.

@@ -7,14 +7,13 @@
 
 namespace {
 
-constexpr int kNumberCount = 47;
 constexpr std::array<int, 12> kNumbersPerLine = {4, 7, 3, 3, 3, 3, 3, 3, 3, 3, 6, 6};
 
 // Every field in file order. Load and save walk the same table, so the two
 // can never disagree about where a number goes.
-std::array<i16*, kNumberCount> settings_fields() {
+std::array<i16*, kSettingsNumbers> settings_fields() {
     GameSettings& s = game.settings;
-    std::array<i16*, kNumberCount> fields{};
+    std::array<i16*, kSettingsNumbers> fields{};
     int n = 0;
     for (int c = 1; c <= 4; ++c) fields[n++] = &s.cycle_mode[c];
     for (i16* f : {&s.speed_delay, &s.round_count, &s.sound_on, &s.walls_on,

@@ -52,16 +52,26 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
+  // A failure stays in view until news of the same kind replaces it.
+  function say(text, failed = false) {
+    hint.textContent = text;
+    hint.classList.toggle('failed', failed);
+  }
+
+  // Checked before it is kept: a file the game would refuse is refused now.
   function uploaded() {
     const file = upload.files[0];
     upload.value = '';
     if (!file || !window.Module || !Module.strandor) return;
+    const refused = (why) => say(`"${file.name}" was not uploaded: ${why}.`, true);
+    const tooLarge = Module.strandor.sizeRefusal(file.size);
+    if (tooLarge) return refused(tooLarge);
     file.arrayBuffer().then((buffer) => {
-      Module.strandor.replaceSettingsFile(new Uint8Array(buffer));
-      hint.textContent = report.hidden
-        ? 'Settings file uploaded: choose "Load Config" in "Change Setup", or start again.'
-        : 'Settings file uploaded.';
-    });
+      const why = Module.strandor.replaceSettingsFile(new Uint8Array(buffer));
+      if (why) refused(why);
+      else if (report.hidden) say('Settings file uploaded: choose "Load Config" in "Change Setup", or start again.');
+      else say('Settings file uploaded: start again to use it.');
+    }, (e) => refused(String(e)));
   }
 
   function showReport(text, onScreen) {
@@ -98,8 +108,8 @@
       toggleFullscreen: toggleFullscreen,
       showReport: showReport,
       ended: ended,
-      audioStarted() { hint.textContent = 'Sound is on.'; },
-      storageFailed(why) { hint.textContent = 'Settings cannot be kept in this browser: ' + why; },
+      audioStarted() { if (!hint.classList.contains('failed')) say('Sound is on.'); },
+      storageFailed(why) { say('Settings cannot be kept in this browser: ' + why + '.', true); },
     },
   };
 })();

@@ -6,6 +6,7 @@
 
 #include "game/state.h"
 #include "platform/headless.h"
+#include "platform/settings_parse.h"
 #include "setup/settings_file.h"
 #include "temp_folder.h"
 
@@ -149,6 +150,7 @@ struct LoadCase {
     std::string bytes;
     std::vector<int> expected;  // the 47 values, or empty when loading must stop
     std::string fatal = {};     // part of the report when it stops
+    std::string as_is = {};     // the report's first line with the file's own bytes, where it escapes some
 };
 
 TEST_F(SettingsFileTest, FilesAndWhatTheyLoad) {
@@ -180,7 +182,11 @@ TEST_F(SettingsFileTest, FilesAndWhatTheyLoad) {
         {"a number of 5000 digits", std::string(5000, '1') + "," + canonical, {}, "Overflow"},
         {"a stray letter", "1,2,3,4\r\n5,6,7,8,9,10,11\r\n1x2,13,14\r\n" + canonical, {}, "1x2\" in line 3"},
         {"a binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(300, '\xff'), {},
-         R"(Bad number "\x7FELF\x02\x01\x01\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF..." in line 1 of STRANDOR.CFG)"},
+         R"(Bad number "\x7FELF\x02\x01\x01\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF..." in line 1 of STRANDOR.CFG)",
+         "Bad number \"" + std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(10, '\xff') +
+             "...\" in line 1 of STRANDOR.CFG"},
+        {"a euro sign", "1,2,\xE2\x82\xAC,4\r\n", {}, R"(Bad number "\xE2\x82\xAC" in line 1 of STRANDOR.CFG)",
+         "Bad number \"\xE2\x82\xAC\" in line 1 of STRANDOR.CFG"},
     };
 
     for (const LoadCase& c : cases) {
@@ -188,12 +194,18 @@ TEST_F(SettingsFileTest, FilesAndWhatTheyLoad) {
         headless::reset();
         reset_game_state();
         write_file(c.bytes);
+        // The page's check of an upload says what the load says.
+        const SettingsProblem check = settings_problem(kSettingsFileName, SettingsRead{"", c.bytes, false}, kSettingsNumbers);
         if (!c.expected.empty()) {
             load_settings();
             EXPECT_EQ(loaded_numbers(), c.expected);
+            EXPECT_EQ(check.error, "");
             continue;
         }
         expect_load_stops_with(c.fatal);
+        const std::string& report = headless::fatal_text();
+        EXPECT_EQ(check.error, report.substr(0, report.find('\n')));
+        EXPECT_EQ(check.error_as_is, c.as_is.empty() ? check.error : c.as_is);
     }
 }
 

@@ -158,9 +158,31 @@ async function storedSettings(page) {
   return text === null ? null : Buffer.from(text, 'latin1');
 }
 
-async function setStoredSettings(page, bytes) {
-  await page.evaluate((t) => localStorage.setItem('strandor/STRANDOR.CFG', t), bytes.toString('latin1'));
+// `settings` as bytes, or as the text storage holds.
+async function setStoredSettings(page, settings) {
+  const text = typeof settings === 'string' ? settings : settings.toString('latin1');
+  await page.evaluate((t) => localStorage.setItem('strandor/STRANDOR.CFG', t), text);
 }
+
+// Through the page's "Upload settings"; returns what the page says then.
+async function uploadSettings(page, name, bytes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'strandor-upload-'));
+  try {
+    const file = path.join(folder, name);
+    fs.writeFileSync(file, bytes);
+    await page.$eval('#hint', (e) => { e.textContent = ''; });
+    await (await page.$('#upload')).uploadFile(file);
+    await page.waitForFunction(() => document.getElementById('hint').textContent !== '', { polling: 20, timeout: 10000 });
+    return page.$eval('#hint', (e) => ({ text: e.textContent, failed: e.classList.contains('failed') }));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Settings the game reads, other than the shipped ones, longer by some blank lines.
+const otherSettings = Buffer.concat([Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
+                                     Buffer.from('\r\n'.repeat(2000))]);
+const someReplay = fs.readFileSync(new URL('../replays/two_players.replay', import.meta.url));
 
 // ---- the tests ------------------------------------------------------------------
 
@@ -251,16 +273,89 @@ test('save_config_keeps_the_native_file_and_a_reload_shows_it', async ({ open, c
   await compareStops(page, fromSaved, check);
 });
 
-test('a_damaged_stored_file_shows_the_report_and_a_way_back', async ({ open, check }) => {
-  const page = await open('', { settings: Buffer.from('1,2,x,0\r\n', 'latin1') });
+test('a_damaged_stored_file_shows_the_report_as_it_is_there_and_a_way_back', async ({ open, check }) => {
+  // The page keeps a file's bytes as characters 0..255; storage edited by
+  // hand may hold a character beyond, which stands for its UTF-8 bytes.
+  const cases = [
+    ['1,2,x,0\r\n', 'Bad number "x" in line 1 of STRANDOR.CFG'],
+    ['1,2,€,0\r\n', 'Bad number "€" in line 1 of STRANDOR.CFG'],
+    [Buffer.from('1,2,€,0\r\n').toString('latin1'), 'Bad number "€" in line 1 of STRANDOR.CFG'],  // an uploaded UTF-8 file
+    ['1,2,\xe9\x01\\x41,0\r\n', 'Bad number "é\\x01\\x41" in line 1 of STRANDOR.CFG'],
+  ];
+  let page;
+  for (const [stored, says] of cases) {
+    page = await open('', { settings: stored });
+    await page.waitForSelector('#report:not([hidden])', { timeout: 30000 });
+    const text = await page.$eval('#report-text', (e) => e.textContent);
+    check(text.startsWith(says + '\nin load_settings ('), `the report for ${JSON.stringify(stored)} reads ${JSON.stringify(text)}`);
+    check(await page.$eval('#restore', (e) => !e.hidden), 'the page offers to restore the shipped file');
+    await page.close();
+  }
+  // Once the game has ended, an upload is still checked and kept.
+  page = await open('', { settings: cases[0][0] });
   await page.waitForSelector('#report:not([hidden])', { timeout: 30000 });
-  const text = await page.$eval('#report-text', (e) => e.textContent);
-  check(text.includes('Bad number "x" in line 1 of STRANDOR.CFG'), `report reads ${JSON.stringify(text)}`);
-  check(await page.$eval('#restore', (e) => !e.hidden), 'the page offers to restore the shipped file');
+  let said = await uploadSettings(page, 'bug.replay', someReplay);
+  check(said.failed && said.text.includes('it is a replay'), `a replay after the report: ${JSON.stringify(said)}`);
+  said = await uploadSettings(page, 'STRANDOR.CFG', otherSettings);
+  check(!said.failed && said.text === 'Settings file uploaded: start again to use it.', `after the report: ${JSON.stringify(said)}`);
+  check(otherSettings.equals(await storedSettings(page)), 'the uploaded file is not stored');
   await Promise.all([page.waitForNavigation(), page.click('#restore')]);
   await waitForMainMenu(page);
   const stored = await storedSettings(page);
   check(stored !== null && stored.equals(shipped), 'the shipped file is stored again');
+});
+
+test('upload_settings_keeps_only_what_the_game_reads_and_says_when_storage_refuses', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  const kept = async (want, what) => {
+    const stored = await storedSettings(page);
+    const file = Buffer.from(await page.evaluate(() => Array.from(Module.strandor.settingsFile())));
+    check(stored !== null && stored.equals(want) && file.equals(want), `${what}: storage or the game's file is not the one kept`);
+  };
+  // The first 47 numbers of a large file would read; the game reads only 256 KiB of one.
+  const refusals = [
+    ['large.cfg', Buffer.concat([shipped, Buffer.alloc(6 << 20, ' ')]), 'it is 6.0 MiB, and the game reads at most 256 KiB of a settings file'],
+    ['bug.replay', someReplay, 'it is a replay, not a settings file'],
+    ['euro.cfg', Buffer.from('1,2,€,0\r\n'), 'the game cannot read it: Bad number "€" in line 1 of STRANDOR.CFG'],
+    ['short.cfg', Buffer.from('1,2,2,0\r\n'), 'the game cannot read it: Input past end of file'],
+  ];
+  for (const [name, bytes, why] of refusals) {
+    const said = await uploadSettings(page, name, bytes);
+    check(said.failed && said.text === `"${name}" was not uploaded: ${why}.`, `${name}: the page says ${JSON.stringify(said)}`);
+    await kept(shipped, name);
+  }
+
+  // Storage filled to its quota by others: the file is not kept, and the page says so.
+  const filled = await page.evaluate(() => {
+    let n = 0;
+    for (const size of [1 << 20, 1 << 16, 1 << 10, 64])
+      for (let i = 0; i < 64; ++i) {
+        try {
+          localStorage.setItem('filler' + n, 'x'.repeat(size));
+          ++n;
+        } catch (e) {
+          break;
+        }
+      }
+    return n;
+  });
+  let said = await uploadSettings(page, 'STRANDOR.CFG', otherSettings);
+  check(said.failed && said.text === `"STRANDOR.CFG" was not uploaded: the browser's storage for this page is full.`,
+        `a full storage (${filled} fillers): the page says ${JSON.stringify(said)}`);
+  await kept(shipped, 'a full storage');
+  // The sound that a key starts does not hide the failure.
+  await pressKeys(page, ['ArrowDown', 'ArrowUp']);
+  await pause(300);
+  const after = await page.$eval('#hint', (e) => ({ text: e.textContent, failed: e.classList.contains('failed') }));
+  check(after.failed && after.text === said.text, `after a key the page says ${JSON.stringify(after)}`);
+
+  await page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('filler')) localStorage.removeItem(key);
+  });
+  said = await uploadSettings(page, 'STRANDOR.CFG', otherSettings);
+  check(!said.failed && said.text.startsWith('Settings file uploaded: choose "Load Config"'), `then: ${JSON.stringify(said)}`);
+  await kept(otherSettings, 'an upload with room');
 });
 
 test('a_hidden_tab_stops_game_time_until_it_shows_again', async ({ open, check }) => {
@@ -359,10 +454,14 @@ test('a_french_layout_steers_cycle_1_by_place_and_types_its_own_letters_at_the_n
 });
 
 const PAD = { a: 0, b: 1, back: 8, start: 9, rightShoulder: 5, up: 12, down: 13, left: 14, right: 15 };
+const STICK = { stickLeft: [-1, 0], stickUp: [0, -1], stickDown: [0, 1] };
 
-// Pressed for a few animation frames (the page reads pads on every one), then released.
-async function padPress(page, button) {
-  const set = (pressed) => page.evaluate((b, p) => window.setTestPadButton(b, p), PAD[button], pressed);
+// Pressed for a few animation frames (the page reads pads on every one), then
+// released; a stick pushed all the way, then let go.
+async function padPress(page, control) {
+  const set = (pressed) => (STICK[control]
+    ? page.evaluate((xy) => window.setTestPadStick(...xy), pressed ? STICK[control] : [0, 0])
+    : page.evaluate((b, p) => window.setTestPadButton(b, p), PAD[control], pressed));
   await set(true);
   await animationFrames(page, 3);
   await set(false);
@@ -371,24 +470,27 @@ async function padPress(page, button) {
 
 test('a_pad_moves_the_menu_cursor_accepts_a_name_steers_its_cycle_and_pauses', async ({ open, check }) => {
   const presses = [
-    [after(0.763), 'down', 'down'], [after(0.963), 'up', 'up'],  // the cursor
-    [after(1.163), 'a', 'enter'],                                // Start Game
-    [NAME_AT + 0.3, 'a', 'enter'],                               // the empty name: JohnDoe
-    [NAME_AT + 0.3 + 4.4, 'left', 'q'],                          // cycle 1 turns left
-    [NAME_AT + 0.3 + 4.9, 'rightShoulder', 'w'],                 // and right
+    [after(0.763), 'down', 'down'], [after(0.863), 'stickDown', 'down'],  // the cursor
+    [after(0.963), 'up', 'up'], [after(1.063), 'stickUp', 'up'],
+    [after(1.163), 'a', 'enter'],                                         // Start Game
+    [NAME_AT + 0.3, 'a', 'enter'],                                        // the empty name: JohnDoe
+    [NAME_AT + 0.3 + 4.4, 'left', 'q'],                                   // cycle 1 turns left
+    [NAME_AT + 0.3 + 4.65, 'stickLeft', 'q'],                             // left again
+    [NAME_AT + 0.3 + 4.9, 'rightShoulder', 'w'],                          // and right
   ];
   const stops = [...presses.map(([t]) => t), NAME_AT + 0.3 + 5.4];
   const script = (keys) => 'clock=43200&keys=' + keyScript(keys) + '&stops=' + stops.map(at).join(',');
   const keys = presses.map(([t, , name]) => [t, name]);
   const twin = runTwin(script(keys), shipped).stops;
   check(twin.length === stops.length, `the twin stopped ${twin.length} times`);
-  check(twin[1].pixels !== twin[0].pixels, 'the cursor moved on the twin');
-  for (const t of [presses[4][0], presses[5][0]])
+  check(twin[1].pixels !== twin[0].pixels && twin[2].pixels !== twin[1].pixels, 'the cursor moved on the twin');
+  const turns = presses.filter(([, , name]) => name === 'q' || name === 'w').map(([t]) => t);
+  for (const t of turns)
     check(runTwin(script(keys.filter(([k]) => k !== t)), shipped).stops.at(-1).pixels !== twin.at(-1).pixels,
           `the turn at ${t.toFixed(3)} s changes the picture`);
   // After the last turn Start holds the round and Back lets it go on: an Esc
   // for the game, had it been delivered.
-  const pausedAt = presses[5][0];
+  const pausedAt = turns.at(-1);
   check(runTwin(script([...keys, [pausedAt, 'esc']]), shipped).stops.at(-1).pixels !== twin.at(-1).pixels,
         'an Esc would change the picture');
 
@@ -438,17 +540,43 @@ async function overlaySeen(page) {
   });
 }
 
+// Heard by the test: the page's audio held and let go (audioCalls), and what
+// each of the page's audio callbacks hands to the speaker (rendered: when, and
+// its loudest sample; loudest: of all). With window.pauseAtTone set, the first
+// callback that sounds presses Pause then and there (pausedAtTone: when).
+const tapAudio = (page) => page.evaluateOnNewDocument(() => {
+  Object.assign(window, { audioCalls: [], loudest: 0, rendered: [], pauseAtTone: false, pausedAtTone: null });
+  for (const name of ['suspend', 'resume']) {
+    const original = AudioContext.prototype[name];
+    AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
+  }
+  const create = AudioContext.prototype.createScriptProcessor;
+  const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    const node = create.apply(this, args);
+    Object.defineProperty(node, 'onaudioprocess', {
+      set(render) {
+        handler.set.call(node, (e) => {
+          render(e);
+          let loudest = 0;
+          for (const v of e.outputBuffer.getChannelData(0)) loudest = Math.max(loudest, Math.abs(v));
+          window.loudest = Math.max(window.loudest, loudest);
+          window.rendered.push({ at: performance.now(), loudest });
+          if (window.pauseAtTone && loudest > 0.1) {
+            window.pauseAtTone = false;
+            window.pausedAtTone = performance.now();
+            window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Pause', code: 'Pause' }));
+          }
+        });
+      },
+    });
+    return node;
+  };
+});
+
 test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async ({ open, check }) => {
-  const prepare = (page) => page.evaluateOnNewDocument(() => {
-    // Heard by the test: the page's audio held and let go.
-    window.audioCalls = [];
-    for (const name of ['suspend', 'resume']) {
-      const original = AudioContext.prototype[name];
-      AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
-    }
-  });
   const page = await open('', { settings: Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
-                                query: '?test&clock=5000', prepare });
+                                query: '?test&clock=5000', prepare: tapAudio });
   await waitForMainMenu(page);
   const gameSeconds = () => page.evaluate(() => Module._web_game_seconds());
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -473,9 +601,11 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
     last = now;
   }
 
-  // `hold` holds the round; `resume` presses the key that lets it go on.
+  // `hold` holds the round (and may say when, by the page's clock); `resume`
+  // presses the key that lets it go on.
   const heldBy = async (what, hold, resume) => {
-    await hold();
+    const said = await hold();
+    const heldSince = typeof said === 'number' ? said : await page.evaluate(() => performance.now());
     await pause(200);
     const heldAt = await gameSeconds(), screen = await pageScreen(page);
     await pause(1000);
@@ -487,6 +617,9 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
     check(seen.other === 0 && seen.plain < 0.01 * seen.lit && seen.dimmed > 1000 && seen.white > 100 && seen.band > 1000,
           `${what}: the canvas is not the dimmed picture with "PAUSED" (${JSON.stringify(seen)})`);
     check(await page.evaluate(() => audioCalls.at(-1)) === 'suspend', `${what}: the sound goes on while held`);
+    // A buffer already asked for may still come; then the speaker gets nothing.
+    const late = await page.evaluate((t) => rendered.filter((r) => r.at > t + 100).length, heldSince);
+    check(late === 0, `${what}: the page's sound went on while held (${late} buffers from 0.1 s on)`);
     const before = await trails();
     await resume();
     await pause(500);
@@ -508,6 +641,12 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
   await heldBy('the focus lost', () => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur'))),
                () => pressKeys(page, ['q']));
   await heldBy('the Pause key', () => pressKeys(page, ['Pause']), () => pressKeys(page, ['Space']));
+  // The sound runs then: nothing else would silence it.
+  await heldBy('the Pause key while a tone sounds', async () => {
+    await page.evaluate(() => { window.pauseAtTone = true; });
+    await page.waitForFunction(() => window.pausedAtTone !== null, { polling: 20, timeout: 20000 });
+    return page.evaluate(() => window.pausedAtTone);
+  }, () => pressKeys(page, ['Space']));
 });
 
 // ---- the page at rest ----------------------------------------------------------
@@ -546,31 +685,8 @@ test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', asyn
 });
 
 test('the_sound_rests_while_nothing_sounds_and_a_tone_wakes_it', async ({ open, check }) => {
-  const prepare = (page) => page.evaluateOnNewDocument(() => {
-    window.audioCalls = [];
-    window.loudest = 0;
-    for (const name of ['suspend', 'resume']) {
-      const original = AudioContext.prototype[name];
-      AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
-    }
-    // What the page's audio callback hands to the speaker.
-    const create = AudioContext.prototype.createScriptProcessor;
-    const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-    AudioContext.prototype.createScriptProcessor = function (...args) {
-      const node = create.apply(this, args);
-      Object.defineProperty(node, 'onaudioprocess', {
-        set(render) {
-          handler.set.call(node, (e) => {
-            render(e);
-            for (const v of e.outputBuffer.getChannelData(0)) window.loudest = Math.max(window.loudest, Math.abs(v));
-          });
-        },
-      });
-      return node;
-    };
-  });
   const page = await open('', { settings: Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
-                                query: '?test&clock=5000', prepare });
+                                query: '?test&clock=5000', prepare: tapAudio });
   await waitForMainMenu(page);
   // The keys start the sound; the main menu has none to play.
   await pressKeys(page, ['ArrowDown', 'ArrowUp']);

@@ -64,7 +64,8 @@ export async function launchBrowser({ headless = true, width = 1280, height = 10
 
 // A pad in the standard mapping that a test or benchmark presses: the page's
 // navigator.getGamepads before the game starts. window.setTestPadButton(i,
-// pressed) presses or releases button i.
+// pressed) presses or releases button i, window.setTestPadStick(x, y) moves
+// the left stick (-1..1, negative left or up).
 export async function installTestPad(page) {
   await page.evaluateOnNewDocument(() => {
     const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
@@ -72,6 +73,10 @@ export async function installTestPad(page) {
     Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad, null, null, null] });
     window.setTestPadButton = (button, pressed) => {
       pad.buttons[button] = { pressed, value: pressed ? 1 : 0 };
+      pad.timestamp = performance.now();
+    };
+    window.setTestPadStick = (x, y) => {
+      pad.axes = [x, y, 0, 0];
       pad.timestamp = performance.now();
     };
   });
