@@ -56,7 +56,7 @@ int main() {
     fresh_twin();
     set_display_mode(DisplayMode::Graphics320);
     std::string error;
-    if (!start_recording("keys.replay", kProgramVersion, error)) {
+    if (!start_recording("keys.replay", kProgramVersion, true, error)) {
         std::printf("headless_replay: %s\n", error.c_str());
         return 1;
     }
