@@ -638,6 +638,56 @@ def a_replay_watched_four_times_faster_ends_sooner(ctx):
     assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
 
 
+def without_its_end(replay):
+    """The bytes of tests/replays/REPLAY without its last record: a session
+    cut off before its end."""
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "replays", replay)
+    data = open(path, "rb").read()
+    at, last = 16, 16
+    while at < len(data):
+        last, at = at, at + 1
+        length = shift = 0
+        while True:
+            byte = data[at]
+            at += 1
+            length |= (byte & 0x7F) << shift
+            shift += 7
+            if not byte & 0x80:
+                break
+        at += length + 4
+    return data[:last]
+
+
+@scenario
+def leaving_a_watched_replay_ends_it_at_once(ctx):
+    """The close button or a stop signal while a replay plays, or the close
+    button at the note where a cut-off one stops: the viewer leaves, status 0,
+    with no word of a divergence."""
+    for leave in ("close", signal.SIGTERM, signal.SIGINT):
+        game = watch(ctx, "two_players.replay")
+        game.wait_for(overlay_shown, timeout=30, what="the replay playing")
+        time.sleep(1)
+        if leave == "close":
+            game.close_window(ctx.close_tool)
+        else:
+            game.signal(leave)
+        assert game.wait_exit() == 0, "left by %s" % leave
+        assert "diverged" not in game.stderr_text(), game.stderr_text()
+
+    game = ctx.game(None, args=("--replay", "cut.replay"))
+    with open(os.path.join(game.folder, "cut.replay"), "wb") as f:
+        f.write(without_its_end("esc_at_the_standings.replay"))
+    game.start()
+    game.wait_window()
+    game.keys("Right")
+    # 23 s of game time at four times the speed, then the note holds.
+    time.sleep(12)
+    assert game.proc.poll() is None, "the note waits for the viewer"
+    game.close_window(ctx.close_tool)
+    assert game.wait_exit() == 0
+    assert "diverged" not in game.stderr_text(), game.stderr_text()
+
+
 @scenario
 def pads_through_sdl_virtual_joysticks(ctx):
     if not os.path.exists(ctx.pads_tool):
