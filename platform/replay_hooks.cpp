@@ -178,3 +178,10 @@ void round_checkpoint(int round, const std::int16_t (&scores)[5]) {
     if (!what.empty()) replay_diverged(what);
     next_replay_record();
 }
+
+void note_screen(const char* name, bool rounds) {
+    ReplaySession& r = machine.replay;
+    r.place = name;
+    r.numbers_rounds = rounds;
+    r.rounds_here = 0;
+}

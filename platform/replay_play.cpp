@@ -177,13 +177,6 @@ ReplayRecord record_at_this_poll(RecordKind kind) {
     return r;
 }
 
-void note_screen(const char* name, bool rounds) {
-    ReplaySession& r = machine.replay;
-    r.place = name;
-    r.numbers_rounds = rounds;
-    r.rounds_here = 0;
-}
-
 std::string replay_place() {
     const ReplaySession& r = machine.replay;
     if (r.head.kind == RecordKind::End) return "the end of the session";

@@ -582,6 +582,20 @@ def a_recording_cut_short_by_the_close_button_or_sigterm_still_checks(ctx):
     assert_replay_ok(game, "killed.replay", None)
 
 
+@scenario
+def a_start_that_fails_recorded_from_a_desktop_checks(ctx):
+    """No settings file and nobody reading standard error: the window opens
+    for the report, a key ends it, and the recording checks on the twin,
+    which has no window to open."""
+    game = ctx.game(None, args=("--record", "failed.replay")).start()
+    game.wait_window()
+    game.wait_for(lambda f: ctx.font.text_matches(f, 1, 1, "File not found", rgb8(63, 63, 63)),
+                  what="the report in the window")
+    game.keys("space")
+    assert game.wait_exit() == 1
+    assert_replay_ok(game, "failed.replay", 0)
+
+
 def overlay_shown(frame):
     """The replay's line of controls, light grey on the bottom left."""
     return any(frame.is_color(x, y, (224, 224, 224), 40) for y in range(186, 200) for x in range(2, 120))
