@@ -694,9 +694,15 @@ def leaving_a_watched_replay_ends_it_at_once(ctx):
     game.start()
     game.wait_window()
     game.keys("Right")
-    # 23 s of game time at four times the speed, then the note holds.
-    time.sleep(12)
-    assert game.proc.poll() is None, "the note waits for the viewer"
+    # It stops at the main menu, whose glow the note holds still.
+    deadline = time.time() + 60
+    held = False
+    while not held and time.time() < deadline:
+        before = game.capture()
+        time.sleep(0.6)
+        after = game.capture()
+        held = main_menu_shown(ctx.font)(after) and after.pixels == before.pixels
+    assert held, "the note, over the main menu held still"
     game.close_window(ctx.close_tool)
     assert game.wait_exit() == 0
     assert "diverged" not in game.stderr_text(), game.stderr_text()
