@@ -305,21 +305,30 @@ protected:
     }
 };
 
-// Wherever the signal lands (a tone wait of the countdown, a poll of play, a
-// refresh at the standings or the menu), the moment it is stamped with is
-// the moment playback looks for it.
+namespace {
+
+// Records `script` with SIGTERM landing `at` seconds in.
+Ended record_stopped(const Script& script, double at) {
+    fresh_twin();
+    machine.fixed_clock = 40000.5;
+    std::string error;
+    if (!start_recording(kReplay, kProgramVersion, true, error)) return {-1, error};
+    headless::schedule_signal(static_cast<GameTime>(at * kUnitsPerSecond), SIGTERM);
+    return run_session(script, 600 * kUnitsPerSecond);
+}
+
+}  // namespace
+
+// Wherever the signal lands (the intro's tones, a name prompt, the
+// countdown, a poll of play, after a round, the main menu), the moment it is
+// stamped with is the moment playback looks for it.
 TEST_F(ReplaySignalTest, AStopSignalAnywhereLeavesARecordingThatChecks) {
     Settings s;
     s.rounds = 2;
     write_file(s.file());
-    for (const double at : {kMenu - 3, kMenu + 2.6, kMenu + 8.0, kMenu + 8.00005, kMenu + 14.5, kMenu + 33.5}) {
+    for (const double at : {3.0, kMenu + 1.6, kMenu + 4.5, kMenu + 8.0, kMenu + 11.5, kMenu + 33.5}) {
         SCOPED_TRACE(at);
-        fresh_twin();
-        machine.fixed_clock = 40000.5;
-        std::string error;
-        ASSERT_TRUE(start_recording(kReplay, kProgramVersion, true, error)) << error;
-        headless::schedule_signal(static_cast<GameTime>(at * kUnitsPerSecond), SIGTERM);
-        ASSERT_EQ(run_session(two_round_match(), 600 * kUnitsPerSecond).status, 0);
+        ASSERT_EQ(record_stopped(two_round_match(), at).status, 0);
         const std::string bytes = read_file(kReplay);
         const std::vector<ReplayRecord> records = records_of(bytes);
         ASSERT_FALSE(records.empty());
@@ -494,12 +503,7 @@ TEST_F(ReplaySignalTest, ACheckPassesOverLongWaitsForAKey) {
     // one step, and the end still matches.
     Script named;
     named.at(kMenu).press("\r").wait(0.5).type("Al");
-    fresh_twin();
-    machine.fixed_clock = 40000.5;
-    std::string error;
-    ASSERT_TRUE(start_recording(kReplay, kProgramVersion, true, error)) << error;
-    headless::schedule_signal(static_cast<GameTime>((kMenu + 2) * kUnitsPerSecond), SIGTERM);
-    ASSERT_EQ(run_session(named, 60 * kUnitsPerSecond).status, 0);
+    ASSERT_EQ(record_stopped(named, kMenu + 2).status, 0);
     const std::string closed = read_file(kReplay);  // what the records point into
     std::vector<ReplayRecord> records = records_of(closed);
     ASSERT_EQ(records.back().kind, RecordKind::End);
