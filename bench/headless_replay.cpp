@@ -1,6 +1,8 @@
 // Replays on the headless twin: the size of a five-round match recorded with
 // two people steering and two computer cycles, how fast --check plays it
-// back, in rounds a second, and what recording a key costs.
+// back, in rounds a second, what a session that waits a day at a name
+// prompt costs to check, and what recording a key costs.
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 
@@ -51,12 +53,45 @@ int main() {
     report_figure("replay_check_speed", static_cast<double>(headless::now()) / kUnitsPerSecond * kChecks / elapsed,
                   "times real time");
 
+    // A name half typed, and the window closed there a day later.
+    catch_stop_signals();
+    Script named;
+    named.at(kMenu).press("\r").wait(0.5).type("Al");
+    fresh_twin();
+    machine.fixed_clock = 45000.0;
+    std::string error;
+    if (!start_recording("day.replay", kProgramVersion, true, error)) {
+        std::printf("headless_replay: %s\n", error.c_str());
+        return 1;
+    }
+    headless::schedule_signal(static_cast<GameTime>((kMenu + 2) * kUnitsPerSecond), SIGTERM);
+    run_session(named, 60 * kUnitsPerSecond);
+    std::vector<ReplayRecord> day = records_of(read_all("day.replay"));
+    if (day.empty() || day.back().kind != RecordKind::End) {
+        std::printf("headless_replay: the session at the name prompt did not end as closed\n");
+        return 1;
+    }
+    const std::uint64_t later = (kMaxReplayTime - day.back().time) / kPassCost - 1;
+    day.back().poll += later;
+    day.back().time += static_cast<GameTime>(later) * kPassCost;
+    std::string a_day(kReplayMagic);
+    for (const ReplayRecord& r : day) a_day += encode_record(r);
+    const double day_cpu = cpu_seconds();
+    checked = check(a_day);
+    const double day_seconds = cpu_seconds() - day_cpu;
+    if (checked.status != 0) {
+        std::printf("headless_replay: the day-long wait did not check:\n%s", checked.output.c_str());
+        return 1;
+    }
+    report_figure("replay_day_at_a_name_prompt_size", static_cast<double>(a_day.size()), "bytes");
+    report_figure("replay_day_at_a_name_prompt_check", day_seconds, "s of CPU");
+    report_goal("a replay that waits a day for a key checks in a few seconds (under 3 s)", day_seconds < 3);
+
     // A key as poll_key records it, in the middle of a round: one write to
     // the file, on the game's thread.
     fresh_twin();
     set_display_mode(DisplayMode::Graphics320);
-    std::string error;
-    if (!start_recording("keys.replay", kProgramVersion, error)) {
+    if (!start_recording("keys.replay", kProgramVersion, true, error)) {
         std::printf("headless_replay: %s\n", error.c_str());
         return 1;
     }

@@ -74,7 +74,7 @@ int main() {
     // The same again while a replay of it is written: recording must cost nothing.
     std::string error;
     const std::string replay = "/tmp/strandor-latency-" + std::to_string(getpid()) + ".replay";
-    const bool recording = start_recording(replay, "bench", error);
+    const bool recording = start_recording(replay, "bench", true, error);
     Latency recorded = recording ? measure(kSamples) : Latency{};
     stop_replay();
     std::remove(replay.c_str());

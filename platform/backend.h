@@ -49,10 +49,12 @@ extern const Backend web_backend;       // platform/web_backend.cpp, in the web 
 const Backend* default_backend();
 void use_backend(const Backend& backend);
 
+// A stop signal is taken before a wait, where playback looks for the end
+// of a recording cut short, so both see the same moment.
 inline void backend_advance(GameTime target, WaitKind kind) {
+    end_if_stop_signalled();
     if (replay_playing()) replay_before_advance();
     machine.backend->advance(target, kind);
-    end_if_stop_signalled();
 }
 inline void backend_display_mode_changed() { machine.backend->display_mode_changed(); }
 inline void backend_palette_written(int index, Rgb6 color) { machine.backend->palette_written(index, color); }

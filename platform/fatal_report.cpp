@@ -108,11 +108,16 @@ void fatal_report(std::string_view error, std::source_location where) {
         std::fflush(stderr);
     }
 
+    const bool had_screen = backend_has_screen();
     // The backend may open a screen just for the report.
     bool wait = backend_fatal_report(text);
-    const bool screen = backend_has_screen();
-    // A replay waits as the recording did, and never on a terminal.
-    if (replay_playing()) wait = replay_fatal_report_waits(screen);
+    bool screen = backend_has_screen();
+    // A replay waits as the recording did, and never on a terminal: where
+    // the recording waited, a screen showed the report.
+    if (replay_playing()) {
+        wait = replay_fatal_report_waits();
+        screen = had_screen || wait;
+    }
     if (screen) {
         show_on_screen(lines);
         if (wait) {

@@ -3,6 +3,8 @@
 #include "platform/headless.h"
 
 #include <algorithm>
+#include <csignal>
+#include <utility>
 
 #include "platform/backend.h"
 
@@ -17,11 +19,14 @@ struct ScheduledKey {
 
 struct Twin {
     std::vector<ScheduledKey> keys;  // by arrival time, ties in the order scheduled
+    GameTime signal_at = 0;
+    int signal = 0;                  // to raise once game time reaches signal_at; 0 for none
     GameTime limit = kDefaultLimit;
     std::vector<headless::ToneRecord> tones;
     std::vector<headless::PaletteWrite> palette_writes;
     std::string fatal_text;
     int presents = 0;
+    std::uint64_t waits = 0;
     bool keep_logs = true;
     std::uint64_t shown_pixels = 0, shown_palette = 0, shown_mode = 0;
     bool has_screen = false;
@@ -49,10 +54,12 @@ void present_if_due(GameTime from) {
 
 void advance(GameTime target, WaitKind) {
     const GameTime from = machine.now;
+    ++twin.waits;
     machine.now = std::max(from, target);
     deliver_keys();
     present_if_due(from);
     retire_tones(machine.now);
+    if (twin.signal && machine.now >= twin.signal_at) std::raise(std::exchange(twin.signal, 0));
     if (machine.now > twin.limit) throw headless::TimeLimitReached{};
 }
 
@@ -107,6 +114,11 @@ void schedule_key(GameTime at, std::string key) {
     twin.keys.insert(after, {at, std::move(key)});
 }
 
+void schedule_signal(GameTime at, int signal) {
+    twin.signal_at = at;
+    twin.signal = signal;
+}
+
 void set_time_limit(GameTime limit) { twin.limit = limit; }
 
 void script_random(std::vector<double> values) {
@@ -119,6 +131,7 @@ GameTime now() { return machine.now; }
 const std::string& fatal_text() { return twin.fatal_text; }
 void quiet_fatal_reports(bool quiet) { machine.fatal_report_to_stderr = !quiet; }
 int presents() { return twin.presents; }
+std::uint64_t waits() { return twin.waits; }
 void keep_logs(bool keep) { twin.keep_logs = keep; }
 
 }  // namespace headless

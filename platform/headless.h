@@ -3,6 +3,7 @@
 // palette writes, and a PNG of the screen as shown through the palette.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ void reset();
 void push_key(std::string key);              // into the type-ahead now
 void push_text(std::string_view characters); // one key per character
 void schedule_key(GameTime at, std::string key);  // arrives once now >= at
+// Raised at the end of the wait that brings game time to `at`, as a signal
+// that lands just after the window's last look for one.
+void schedule_signal(GameTime at, int signal);
 void set_time_limit(GameTime limit);
 void script_random(std::vector<double> values);   // returned before the generator's
 
@@ -56,6 +60,7 @@ const std::string& fatal_text();
 // that provoke thousands of reports, such as fuzzing. reset() turns it off.
 void quiet_fatal_reports(bool quiet = true);
 int presents();                          // how many frames would have been shown
+std::uint64_t waits();                   // how many waits the twin has run
 // Stops the tone and palette logs growing: a --check of a long session has no
 // use for them. reset() turns them back on.
 void keep_logs(bool keep);

@@ -112,7 +112,16 @@ struct ReplaySession {
     std::size_t next = 0;            // playback: offset of the record after `head`
     ReplayRecord head;               // playback: the next thing the game must do
     int head_index = 0;              // its number in the file
-    int rounds = 0;                  // playback: rounds checked so far
+    const char* place = "start-up";  // the screen the game is on, for messages
+    bool numbers_rounds = false;     // ... one whose rounds are named
+    int rounds_here = 0;             // playback: rounds checked on it
+    int last_round = 0;              // playback: the number of the last round checked
+    bool checked = false;            // playback: a key, round or save of the recording was met
+    int hold_status = 0;             // watching: what leaving at the note ends with
+    std::string closed_unmatched;    // playback: why the moment the window was closed did not match
+    // playback on the twin: polls in a row that found nothing and changed nothing
+    std::uint64_t quiet_polls = 0, quiet_mark = 0;
+    GameTime quiet_at = 0;
     std::uint64_t history = 0;       // every screen cleared so far, in one number
     bool paused = false, fast = false, stop = false;  // watching: the viewer's keys
     std::string note;                // watching: what the overlay says at the end

@@ -98,6 +98,9 @@ void close_file(std::source_location where = std::source_location::current());
 // A round has just ended, scores of cycles 1..4 in [1..4]: a replay being
 // recorded or checked takes its checkpoint here.
 void round_checkpoint(int round, const std::int16_t (&scores)[5]);
+// The screen the game goes to ("the main menu"), for what a replay says
+// about where it is; `rounds` for the one whose rounds it numbers.
+void note_screen(const char* name, bool rounds = false);
 
 // ---- Leaving -------------------------------------------------------------
 // Shows the error, where it happened and "Hit any key to return to system",
@@ -105,7 +108,8 @@ void round_checkpoint(int round, const std::int16_t (&scores)[5]);
 [[noreturn]] void fatal_report(std::string_view error, std::source_location where);
 [[noreturn]] void end_program(int status = 0);
 // From now on SIGTERM, SIGINT and SIGHUP end the program at its next wait,
-// as the window's close button does. For the program itself, not for tests.
+// as the window's close button does, and a write beyond the file-size limit
+// fails instead of killing it. For the program itself, not for tests.
 void catch_stop_signals();
 
 // ---- Shared helper -------------------------------------------------------

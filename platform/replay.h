@@ -11,9 +11,12 @@
 
 #include "platform/machine.h"
 
-// Starts writing a replay of this session to `path` (before start-up).
-// False with the reason when the file cannot be created.
-bool start_recording(const std::string& path, std::string_view game_version, std::string& error);
+// Starts writing a replay of this session to `path` (before start-up): a
+// new file, or with `overwrite` an earlier replay there. False with the
+// reason when it cannot, or when something else is there: nothing but a
+// replay is ever replaced, and only what the player asked to replace.
+bool start_recording(const std::string& path, std::string_view game_version, bool overwrite,
+                     std::string& error);
 // Loads and checks a replay and plays it back from the next start-up:
 // Watching at its recorded speed, Checking as fast as the backend runs. False
 // with one line naming what is wrong with the file and where.
@@ -35,9 +38,11 @@ double replay_seed(double seed);                    // seed_random
 std::string replay_key(std::string typed);          // poll_key, after its advance
 void replay_before_advance();                       // every wait, before it
 bool replay_takes_key(const std::string& key);      // push_key: the viewer's keys during playback
-bool replay_fatal_report_waits(bool screen);        // fatal_report, during playback
+bool replay_fatal_report_waits();                  // fatal_report, during playback: on a screen
 void replay_session_ends(int status);               // the program ends itself
-void replay_ended_on_request(int status);          // the window was closed or the program told to end
+// The window was closed (`signal` 0) or the program told to end by `signal`.
+// During playback that is the viewer leaving, or a check cut short: it never returns then.
+void replay_ended_on_request(int status, int signal);
 
 void replay_screen_cleared();                      // clear_screen, set_display_mode: before
 
@@ -58,7 +63,12 @@ ReplayRecord record_at_this_poll(RecordKind kind);
 [[noreturn]] void replay_diverged(const std::string& what);
 [[noreturn]] void replay_matched_to_the_end();
 [[noreturn]] void replay_viewer_left();
+[[noreturn]] void replay_interrupted(int signal);
 void report_replay_round(const ReplayRecord& recorded, bool match);
+// Where the game is, in words: "round 2", "the main menu".
+std::string replay_place();
+// replay_skip.cpp: a poll that found no key, on the twin.
+void replay_found_nothing();
 
 // replay_settings.cpp: what stands in front of the settings disk. Recording
 // notes each read (the bytes, or why none) and each save (the bytes, or why

@@ -274,10 +274,12 @@ bool decode_record(std::string_view file, std::size_t& offset, int index, Replay
         return fail(error, start, index,
                     label + " claims " + std::to_string(length) + " bytes; a record holds at most " +
                         std::to_string(kMaxRecordBytes));
-    if (frame.left() < length + 4)
+    if (frame.left() < length + 4) {
+        const std::uint64_t short_by = length + 4 - frame.left();
         return fail(error, start, index,
-                    label + " is cut off: the file ends " + std::to_string(length + 4 - frame.left()) +
-                        " bytes short of its end");
+                    label + " is cut off: the file ends " + std::to_string(short_by) +
+                        (short_by == 1 ? " byte" : " bytes") + " short of its end");
+    }
     const std::size_t payload_at = frame.at;
     const std::size_t end = payload_at + static_cast<std::size_t>(length);
     std::uint64_t stored = 0;

@@ -74,12 +74,14 @@ std::string replay_key(std::string typed) {
     if (!replay_playing()) return typed;
     if (replay_head_is(RecordKind::Key)) {
         std::string key(head().text);
+        machine.replay.checked = true;
         next_replay_record();
         return key;
     }
     if (head().kind != RecordKind::None && head().poll < machine.polls)
         replay_diverged(std::string("the game went past ") + at_poll(head().poll) + " without " +
                         record_kind_name(head().kind));
+    replay_found_nothing();
     return "";
 }
 
@@ -88,11 +90,14 @@ void replay_before_advance() {
     if (r.stop) replay_viewer_left();
     if (head().kind == RecordKind::None) replay_matched_to_the_end();
     if (head().kind == RecordKind::End && head().reason == EndReason::Closed) {
+        // Waits that take no time can meet this moment more than once: only
+        // a screen that never matched in it diverges, once the game is past.
         if (machine.now == head().time && machine.polls == head().poll) {
             const ReplayRecord played = stamped(RecordKind::End);
-            if (played.hash != head().hash || played.history != head().history)
-                replay_diverged("the window was closed here; " + differences(played, head()));
-            replay_matched_to_the_end();
+            if (played.hash == head().hash && played.history == head().history) replay_matched_to_the_end();
+            machine.replay.closed_unmatched = "the window was closed here; " + differences(played, head());
+        } else if (!r.closed_unmatched.empty()) {
+            replay_diverged(r.closed_unmatched);
         }
         if (machine.now > head().time) replay_diverged("the game went past the moment the window was closed");
     }
@@ -118,9 +123,11 @@ bool replay_takes_key(const std::string& key) {
     return true;
 }
 
-bool replay_fatal_report_waits(bool screen) {
-    // A recording that ends right at the report was made where nobody waits.
-    return screen && !(head().kind == RecordKind::End && head().reason == EndReason::Game);
+bool replay_fatal_report_waits() {
+    // A recording that ends right at the report was made where nobody waits,
+    // or where the wait was on a terminal; any other waited on a screen,
+    // one the window may have opened just for the report.
+    return !(head().kind == RecordKind::End && head().reason == EndReason::Game && head().poll == machine.polls);
 }
 
 void replay_session_ends(int status) {
@@ -140,7 +147,7 @@ void replay_session_ends(int status) {
     replay_matched_to_the_end();
 }
 
-void replay_ended_on_request(int status) {
+void replay_ended_on_request(int status, int signal) {
     if (replay_recording()) {
         ReplayRecord r = stamped(RecordKind::End);
         r.reason = EndReason::Closed;
@@ -148,6 +155,7 @@ void replay_ended_on_request(int status) {
         write_record(r);
         stop_replay();
     }
+    if (replay_playing()) replay_interrupted(signal);
     std::fflush(stdout);
 }
 
@@ -158,6 +166,7 @@ void round_checkpoint(int round, const std::int16_t (&scores)[5]) {
     for (int k = 1; k <= 4; ++k) played.scores[k - 1] = scores[k];
     if (replay_recording()) write_record(played);
     if (!replay_playing()) return;
+    machine.replay.checked = true;
     if (head().kind != RecordKind::Checkpoint)
         replay_diverged("round " + std::to_string(round) + " ends at " + at_poll(machine.polls) + "; " +
                         recorded_instead());
@@ -168,4 +177,11 @@ void round_checkpoint(int round, const std::int16_t (&scores)[5]) {
     report_replay_round(what.empty() ? head() : played, what.empty());
     if (!what.empty()) replay_diverged(what);
     next_replay_record();
+}
+
+void note_screen(const char* name, bool rounds) {
+    ReplaySession& r = machine.replay;
+    r.place = name;
+    r.numbers_rounds = rounds;
+    r.rounds_here = 0;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +59,28 @@ std::string seconds(GameTime t) {
     return text;
 }
 
+// "round 2 (poll 1234, 5.678 s)"
+std::string here() {
+    return replay_place() + " (poll " + std::to_string(machine.polls) + ", " + seconds(machine.now) + ")";
+}
+
+// Where a recording cut off stops: "after round 2", "at the main menu".
+std::string stop_place() {
+    const ReplaySession& r = machine.replay;
+    const std::string last = std::to_string(r.last_round);
+    if (r.numbers_rounds) return r.rounds_here > 0 ? "after round " + last : "at round 1";
+    return "at " + std::string(r.place) + (r.last_round > 0 ? ", after round " + last : "");
+}
+
+const char* signal_name(int signal) {
+    switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
 // Leaves the program with `status`, past the hook that would take this for
 // the game ending by itself.
 [[noreturn]] void leave(int status) {
@@ -70,9 +93,13 @@ std::string seconds(GameTime t) {
 [[noreturn]] void hold_then_leave(int status, const std::string& note) {
     ReplaySession& r = machine.replay;
     r.note = note;
+    r.hold_status = status;
     r.paused = true;
     show_watch_overlay();
-    while (backend_has_screen() && !r.stop) machine.backend->advance(machine.now + kPassCost, WaitKind::Refresh);
+    while (backend_has_screen() && !r.stop) {
+        machine.backend->advance(machine.now + kPassCost, WaitKind::Refresh);
+        end_if_stop_signalled();
+    }
     leave(status);
 }
 
@@ -150,8 +177,19 @@ ReplayRecord record_at_this_poll(RecordKind kind) {
     return r;
 }
 
+std::string replay_place() {
+    const ReplaySession& r = machine.replay;
+    if (r.head.kind == RecordKind::End) return "the end of the session";
+    if (r.numbers_rounds) return "round " + std::to_string(r.rounds_here + 1);
+    return r.place;
+}
+
 void report_replay_round(const ReplayRecord& recorded, bool match) {
-    if (match) ++machine.replay.rounds;
+    ReplaySession& r = machine.replay;
+    if (match) {
+        ++r.rounds_here;
+        r.last_round = static_cast<int>(recorded.round);
+    }
     if (!checking()) return;
     std::printf("round %lld, ended at %s: scores %lld %lld %lld %lld, %s\n", static_cast<long long>(recorded.round),
                 seconds(recorded.time).c_str(),
@@ -161,11 +199,7 @@ void report_replay_round(const ReplayRecord& recorded, bool match) {
 }
 
 void replay_diverged(const std::string& what) {
-    const ReplaySession& r = machine.replay;
-    const std::string where = r.head.kind == RecordKind::End ? "the end of the session"
-                                                              : "round " + std::to_string(r.rounds + 1);
-    const std::string line = "replay diverged at " + where + " (poll " + std::to_string(machine.polls) + ", " +
-                             seconds(machine.now) + "): " + what;
+    const std::string line = "replay diverged at " + here() + ": " + what;
     if (checking()) {
         std::printf("%s\n", line.c_str());
         leave(1);
@@ -177,14 +211,27 @@ void replay_diverged(const std::string& what) {
 
 void replay_viewer_left() { leave(0); }
 
+// Watching, the viewer has left (at a note, with what the note ends with);
+// checking, the program was told to stop: as shells report a signal's end.
+void replay_interrupted(int signal) {
+    if (!checking()) leave(machine.replay.hold_status);
+    std::printf("replay check interrupted by %s at %s: not checked further\n", signal_name(signal), here().c_str());
+    leave(signal ? 128 + signal : 1);
+}
+
 void replay_matched_to_the_end() {
     const ReplaySession& r = machine.replay;
     if (checking()) {
-        if (r.head.kind == RecordKind::End)
+        if (r.head.kind == RecordKind::End) {
             std::printf("end of the session at %s: match\n", seconds(r.head.time).c_str());
-        else
-            std::printf("the recording stops at poll %llu without the end of the session: checked that far\n",
-                        static_cast<unsigned long long>(machine.polls));
+        } else if (!r.checked) {
+            std::printf("the recording stops at %s with no key, round or save in it: nothing was checked\n",
+                        here().c_str());
+        } else {
+            std::printf("the recording stops %s (poll %llu, %s) without the end of the session: checked that far\n",
+                        stop_place().c_str(), static_cast<unsigned long long>(machine.polls),
+                        seconds(machine.now).c_str());
+        }
         std::printf("replay ok\n");
         leave(0);
     }

@@ -42,6 +42,7 @@ std::string replayed_write(const std::string&, const std::string& bytes) {
         replay_diverged("the game saves its settings; " + recorded_instead());
     const bool saved = head().save == SaveStage::Saved;
     std::string text(head().text);
+    machine.replay.checked = true;
     next_replay_record();
     if (!saved) return text;
     if (bytes != text) replay_diverged("the settings saved are not those of the recording");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "platform/build_info.h"
 
@@ -11,7 +12,10 @@ namespace {
 constexpr std::array kOptions = {
     OptionRow{"--user-data", nullptr, &CommandLine::user_data, nullptr, nullptr,
               "play in your own settings folder (made on first start)"},
-    OptionRow{"--record", nullptr, nullptr, &CommandLine::record, "FILE", "write a replay of this session to FILE"},
+    OptionRow{"--record", nullptr, nullptr, &CommandLine::record, "FILE",
+              "write a replay of this session to FILE, a new file"},
+    OptionRow{"--overwrite", nullptr, &CommandLine::overwrite, nullptr, nullptr,
+              "with --record: FILE may be an earlier replay, to replace"},
     OptionRow{"--replay", nullptr, nullptr, &CommandLine::replay, "FILE",
               "watch a recorded session again (Space, Right, Esc)"},
     OptionRow{"--check", nullptr, &CommandLine::check, nullptr, nullptr,
@@ -39,26 +43,38 @@ std::span<const OptionRow> command_line_options() { return kOptions; }
 
 CommandLine parse_command_line(std::span<const std::string> args, std::span<const OptionRow> options) {
     CommandLine asked;
+    std::vector<const OptionRow*> given;
+    bool options_ended = false;
     for (std::size_t i = 0; i < args.size() && asked.error.empty(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--" && !options_ended) {
+            options_ended = true;
+            continue;
+        }
         const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        const OptionRow* row = find_option(name, options);
+        const OptionRow* row = options_ended ? nullptr : find_option(name, options);
         if (!row) {
-            asked.error = arg.rfind('-', 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+            asked.error = arg.rfind('-', 0) == 0 && !options_ended ? "unknown option '" + arg + "'"
+                                                                   : "unexpected argument '" + arg + "'";
         } else if (row->flag) {
             if (equals != std::string::npos) asked.error = "option '" + name + "' takes no value";
             else asked.*(row->flag) = true;
-        } else if (equals != std::string::npos) {
-            asked.*(row->value) = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            asked.*(row->value) = args[++i];
+        } else if (std::find(given.begin(), given.end(), row) != given.end()) {
+            asked.error = "option '" + std::string(row->name) + "' is given twice";
         } else {
-            asked.error = "option '" + name + "' needs " + row->value_name;
+            given.push_back(row);
+            std::string value;
+            if (equals != std::string::npos) value = arg.substr(equals + 1);
+            else if (i + 1 < args.size()) value = args[++i];
+            // An empty FILE would be no file at all.
+            if (value.empty()) asked.error = "option '" + name + "' needs " + row->value_name;
+            else asked.*(row->value) = value;
         }
     }
     if (!asked.error.empty() || asked.help || asked.version) return asked;
     if (asked.check && asked.replay.empty()) asked.error = "option '--check' needs --replay FILE";
+    else if (asked.overwrite && asked.record.empty()) asked.error = "option '--overwrite' needs --record FILE";
     else if (!asked.record.empty() && !asked.replay.empty())
         asked.error = "options '--record' and '--replay' do not go together";
     return asked;

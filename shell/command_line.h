@@ -12,6 +12,7 @@ struct CommandLine {
     bool version = false;
     bool user_data = false;
     std::string record;  // write a replay of the session here
+    bool overwrite = false;  // ... where an earlier replay may be
     std::string replay;  // play this replay back
     bool check = false;  // ... on the headless twin, comparing every checkpoint
     std::string error;  // why the command line cannot be followed; "" when it can
@@ -28,7 +29,8 @@ struct OptionRow {
 
 std::span<const OptionRow> command_line_options();
 
-// A value is the next argument or follows "=" ("--record=FILE").
+// A value is the next argument or follows "=" ("--record=FILE"), never
+// empty, and an option with a value is given once. "--" ends the options.
 CommandLine parse_command_line(std::span<const std::string> args,
                                std::span<const OptionRow> options = command_line_options());
 

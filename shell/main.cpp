@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,12 +20,19 @@ namespace {
 bool start_replay(const CommandLine& asked) {
     std::string error;
     bool ok = true;
-    if (!asked.record.empty()) ok = start_recording(asked.record, kProgramVersion, error);
+    if (!asked.record.empty()) ok = start_recording(asked.record, kProgramVersion, asked.overwrite, error);
     if (!asked.replay.empty())
         ok = start_playback(asked.replay, asked.check ? ReplayMode::Checking : ReplayMode::Watching,
                             kProgramVersion, error);
     if (!ok) std::fprintf(stderr, "strandor: %s\n", error.c_str());
     return ok;
+}
+
+// A result that could not be written is no result: say so and fail.
+int output_written(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "strandor: cannot write to standard output: %s\n", std::strerror(errno));
+    return 2;
 }
 
 // The headless twin: no window, no waiting, game time only.
@@ -35,7 +44,7 @@ int check_replay() {
     try {
         start_up();
     } catch (const headless::ProgramEnd& end) {
-        return end.status;
+        return output_written(end.status);
     }
 }
 
@@ -51,11 +60,11 @@ int main(int argc, char** argv) {
     }
     if (asked.help) {
         std::fputs(help_text(player_folder()).c_str(), stdout);
-        return 0;
+        return output_written(0);
     }
     if (asked.version) {
         std::fputs(version_text().c_str(), stdout);
-        return 0;
+        return output_written(0);
     }
     if (!start_replay(asked)) return 2;
     // A replay reads no settings file, so it needs no folder of them.

@@ -9,6 +9,7 @@ void start_up() {
     // Before any mode switch: a missing or broken file stops the program
     // while nothing has been shown yet.
     load_settings();
+    note_screen("the intro");
     run_intro();
     set_up_palette();
     // Keys hammered during the intro must not drive the first menu.

@@ -582,6 +582,20 @@ def a_recording_cut_short_by_the_close_button_or_sigterm_still_checks(ctx):
     assert_replay_ok(game, "killed.replay", None)
 
 
+@scenario
+def a_start_that_fails_recorded_from_a_desktop_checks(ctx):
+    """No settings file and nobody reading standard error: the window opens
+    for the report, a key ends it, and the recording checks on the twin,
+    which has no window to open."""
+    game = ctx.game(None, args=("--record", "failed.replay")).start()
+    game.wait_window()
+    game.wait_for(lambda f: ctx.font.text_matches(f, 1, 1, "File not found", rgb8(63, 63, 63)),
+                  what="the report in the window")
+    game.keys("space")
+    assert game.wait_exit() == 1
+    assert_replay_ok(game, "failed.replay", 0)
+
+
 def overlay_shown(frame):
     """The replay's line of controls, light grey on the bottom left."""
     return any(frame.is_color(x, y, (224, 224, 224), 40) for y in range(186, 200) for x in range(2, 120))
@@ -636,6 +650,62 @@ def a_replay_watched_four_times_faster_ends_sooner(ctx):
     # 23 s of game time, most of it at four times the speed.
     assert game.wait_exit(timeout=15) == 0, "the whole session played to its end"
     assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
+
+
+def without_its_end(replay):
+    """The bytes of tests/replays/REPLAY without its last record: a session
+    cut off before its end."""
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "replays", replay)
+    data = open(path, "rb").read()
+    at, last = 16, 16
+    while at < len(data):
+        last, at = at, at + 1
+        length = shift = 0
+        while True:
+            byte = data[at]
+            at += 1
+            length |= (byte & 0x7F) << shift
+            shift += 7
+            if not byte & 0x80:
+                break
+        at += length + 4
+    return data[:last]
+
+
+@scenario
+def leaving_a_watched_replay_ends_it_at_once(ctx):
+    """The close button or a stop signal while a replay plays, or the close
+    button at the note where a cut-off one stops: the viewer leaves, status 0,
+    with no word of a divergence."""
+    for leave in ("close", signal.SIGTERM, signal.SIGINT):
+        game = watch(ctx, "two_players.replay")
+        game.wait_for(overlay_shown, timeout=30, what="the replay playing")
+        time.sleep(1)
+        if leave == "close":
+            game.close_window(ctx.close_tool)
+        else:
+            game.signal(leave)
+        assert game.wait_exit() == 0, "left by %s" % leave
+        assert "diverged" not in game.stderr_text(), game.stderr_text()
+
+    game = ctx.game(None, args=("--replay", "cut.replay"))
+    with open(os.path.join(game.folder, "cut.replay"), "wb") as f:
+        f.write(without_its_end("esc_at_the_standings.replay"))
+    game.start()
+    game.wait_window()
+    game.keys("Right")
+    # It stops at the main menu, whose glow the note holds still.
+    deadline = time.time() + 60
+    held = False
+    while not held and time.time() < deadline:
+        before = game.capture()
+        time.sleep(0.6)
+        after = game.capture()
+        held = main_menu_shown(ctx.font)(after) and after.pixels == before.pixels
+    assert held, "the note, over the main menu held still"
+    game.close_window(ctx.close_tool)
+    assert game.wait_exit() == 0
+    assert "diverged" not in game.stderr_text(), game.stderr_text()
 
 
 @scenario

@@ -152,6 +152,8 @@ TEST(ReplayFormat, DamagedFilesNameWhatIsWrongAndWhere) {
          kReplayMagic.size()},
         {"truncated mid-key", good.substr(0, good.find(key_record) + 3), "record 5 (a key) is cut off",
          good.find(key_record)},
+        {"one byte short", good.substr(0, good.size() - 1), "the file ends 1 byte short of its end",
+         good.size() - encode_record(end_of_session(200000)).size()},
         {"a key before the one before", file_of({header(), key(300, "\r"), key(5, "q")}),
          "record 3 (a key) is at poll 5, before poll 300", first + key_record.size()},
         {"wrong checksum", flipped, "record 2 (the random seed) is damaged: its checksum", first},

@@ -28,8 +28,19 @@ TEST(CommandLineTest, ParsesTheOptionsAndRefusesAnythingElse) {
         {{"--help", "--version", "--help"}, true, true, false, ""},
         {{"--bogus"}, false, false, false, "unknown option '--bogus'"},
         {{"-x"}, false, false, false, "unknown option '-x'"},
-        {{"--"}, false, false, false, "unknown option '--'"},
+        {{"--"}, false, false, false, ""},
+        {{"--user-data", "--", "--help"}, false, false, true, "unexpected argument '--help'"},
         {{"STRANDOR.CFG"}, false, false, false, "unexpected argument 'STRANDOR.CFG'"},
+        {{"--record", ""}, false, false, false, "option '--record' needs FILE"},
+        {{"--record="}, false, false, false, "option '--record' needs FILE"},
+        {{"--replay", ""}, false, false, false, "option '--replay' needs FILE"},
+        {{"--replay=", "--check"}, false, false, false, "option '--replay' needs FILE"},
+        {{"--record", "a", "--record", "b"}, false, false, false, "option '--record' is given twice"},
+        {{"--replay=a", "--replay", "a"}, false, false, false, "option '--replay' is given twice"},
+        {{"--record", "x", "--replay", "x"}, false, false, false,
+         "options '--record' and '--replay' do not go together"},
+        {{"--check"}, false, false, false, "option '--check' needs --replay FILE"},
+        {{"--overwrite"}, false, false, false, "option '--overwrite' needs --record FILE"},
         {{"--version=2"}, false, false, false, "option '--version' takes no value"},
         {{"--user"}, false, false, false, "unknown option '--user'"},
         // The first fault stops the reading: nothing after it is acted on.
@@ -46,31 +57,32 @@ TEST(CommandLineTest, ParsesTheOptionsAndRefusesAnythingElse) {
     }
 }
 
-// No option of the game takes a value yet; the error text stands in for the
-// string field such an option would fill.
-constexpr OptionRow kValueRows[] = {
-    {"--record", nullptr, nullptr, &CommandLine::error, "FILE", "record the session"},
-    {"--help", "-h", &CommandLine::help, nullptr, nullptr, "show this help"},
-};
-
 TEST(CommandLineTest, AnOptionWithAValueTakesTheNextArgumentOrWhatFollowsTheEqualsSign) {
     const struct {
         std::vector<std::string> args;
-        std::string value;
-        bool help;
+        std::string record, replay, error;
     } cases[] = {
-        {{"--record", "a.rec"}, "a.rec", false},
-        {{"--record=b.rec"}, "b.rec", false},
-        {{"--record=x=y"}, "x=y", false},
-        {{"--record", "--help"}, "--help", false},  // the next argument, whatever it looks like
-        {{"--record"}, "option '--record' needs FILE", false},
+        {{"--record", "a.rec"}, "a.rec", "", ""},
+        {{"--record=b.rec", "--overwrite"}, "b.rec", "", ""},
+        {{"--record=x=y"}, "x=y", "", ""},
+        {{"--record", "--help"}, "--help", "", ""},  // the next argument, whatever it looks like
+        {{"--replay", "-", "--check"}, "", "-", ""},
+        {{"--record"}, "", "", "option '--record' needs FILE"},
     };
     for (const auto& c : cases) {
-        const CommandLine asked = parse_command_line(c.args, kValueRows);
-        EXPECT_EQ(asked.error, c.value) << c.args[0];
-        EXPECT_EQ(asked.help, c.help) << c.args[0];
+        const CommandLine asked = parse_command_line(c.args);
+        EXPECT_EQ(asked.record, c.record) << c.args[0];
+        EXPECT_EQ(asked.replay, c.replay) << c.args[0];
+        EXPECT_EQ(asked.error, c.error) << c.args[0];
+        EXPECT_FALSE(asked.help) << c.args[0];
     }
 }
+
+// A table of its own, so the help's layout is known.
+constexpr OptionRow kValueRows[] = {
+    {"--record", nullptr, nullptr, &CommandLine::record, "FILE", "record the session"},
+    {"--help", "-h", &CommandLine::help, nullptr, nullptr, "show this help"},
+};
 
 TEST(CommandLineTest, HelpListsEveryRowAndWhereThePlayersSettingsLive) {
     const std::string text = help_text("/home/ann/.local/share/strandor", kValueRows);

@@ -126,15 +126,17 @@ inline void fresh_twin() {
     headless::quiet_fatal_reports();
 }
 
-// Records the session into `path` (in the working directory's STRANDOR.CFG,
-// whatever it holds, or through `disk`); the clock at start-up gives the seed.
+// Records the session into `path`, over an earlier replay there (in the
+// working directory's STRANDOR.CFG, whatever it holds, or through `disk`; on
+// the twin or on `backend`); the clock at start-up gives the seed.
 inline Ended record(const Script& script, double clock, const std::string& path,
-                    const SettingsDisk* disk = nullptr) {
+                    const SettingsDisk* disk = nullptr, const Backend* backend = nullptr) {
     fresh_twin();
     if (disk) machine.settings_disk = disk;
+    if (backend) machine.backend = backend;
     machine.fixed_clock = clock;
     std::string error;
-    if (!start_recording(path, kProgramVersion, error)) return {-1, error};
+    if (!start_recording(path, kProgramVersion, true, error)) return {-1, error};
     return run_session(script, static_cast<GameTime>((script.t + 60) * kUnitsPerSecond));
 }
 
