@@ -32,8 +32,8 @@ struct Audio {
     std::int64_t buffer_samples = 0;
     SDL_Thread* keeper = nullptr;
     SDL_cond* changed = nullptr;
-    // The rest under this lock: the game, SDL's audio thread and the keeper
-    // share them.
+    // What follows is shared by the game, SDL's audio thread and the keeper,
+    // under this lock.
     SDL_mutex* lock = nullptr;
     SDL_AudioDeviceID device = 0;  // 0 while resting: nothing renders then
     bool open_wanted = false;
@@ -65,7 +65,7 @@ bool rest_due() {
 void SDLCALL fill_buffer(void*, Uint8* stream, int length) {
     const std::size_t count = static_cast<std::size_t>(length) / sizeof(float);
     Locked locked;
-    // A device on its way to rest, or a round held: silence, and the synth
+    // A device on its way to rest, or game time held: silence, and the synth
     // stays where it was.
     if (audio.device == 0 || audio.held) {
         std::memset(stream, 0, static_cast<std::size_t>(length));
