@@ -4,6 +4,7 @@ server's share: CPU in the main menu (glow running), on a static menu and
 while four computer cycles play; the menu again at several window sizes;
 the peak memory of the running game; how soon its window is mapped after
 launch; and a bare SDL window (bench/bare_window.cpp) for comparison.
+Given a second build of the game, its static screen too, beside this one's.
 
 CPU figures are medians of three windows of a few seconds, with the lowest
 and highest beside them: the machine is shared, so single readings are
@@ -28,40 +29,48 @@ SCREEN = (1280, 1024)  # of the Xvfb the harness starts
 SIZES = [(640, 480), (960, 720), (1280, 960), SCREEN]
 
 
-def cpu_seconds(pid, thread_prefix=None):
-    """CPU time of the process's threads (those whose name starts so), from
-    the scheduler's nanosecond count: the tick count in /proc/PID/stat is a
-    hundredth of a second, a fifth of a percent over five seconds."""
-    total = 0
+def thread_times(pid):
+    """CPU time of each of the process's threads, by thread id: its name and
+    the scheduler's nanosecond count (the tick count in /proc/PID/stat is a
+    hundredth of a second, a fifth of a percent over five seconds)."""
+    times = {}
     for tid in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
                 name = f.read()
             with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
-                ns = int(f.read().split()[0])
+                times[tid] = (name, int(f.read().split()[0]))
         except (OSError, ValueError, IndexError):
             continue  # a thread that ended meanwhile
-        if thread_prefix is None or name.startswith(thread_prefix):
-            total += ns
-    return total / 1e9
+    return times
 
 
 class Shares:
     """Percent of a core over repeated windows: the game, its audio thread,
-    the X server."""
+    the X server. Threads come and go (SDL's audio thread with each rest of
+    the sound device), so each window reads them every tenth of a second: a
+    thread that ends counts up to its last reading."""
 
     def __init__(self, game, seconds):
         self.game, self.audio, self.x = [], [], []
         pids = (game.proc.pid, game.xvfb.pid)
         for _ in range(REPEATS):
-            g0, a0, x0 = cpu_seconds(pids[0]), cpu_seconds(pids[0], "SDLAudio"), cpu_seconds(pids[1])
+            start = [thread_times(p) for p in pids]
+            seen = [dict(t) for t in start]
             t0 = time.monotonic()
-            time.sleep(seconds)
-            g1, a1, x1 = cpu_seconds(pids[0]), cpu_seconds(pids[0], "SDLAudio"), cpu_seconds(pids[1])
+            while time.monotonic() - t0 < seconds:
+                time.sleep(min(0.1, max(0, seconds - (time.monotonic() - t0))))
+                for k, p in enumerate(pids):
+                    seen[k].update(thread_times(p))
             wall = time.monotonic() - t0
-            self.game.append(100.0 * (g1 - g0) / wall)
-            self.audio.append(100.0 * (a1 - a0) / wall)
-            self.x.append(100.0 * (x1 - x0) / wall)
+
+            def used(k, prefix=""):
+                return sum(ns - start[k].get(tid, (name, 0))[1] for tid, (name, ns) in seen[k].items()
+                           if name.startswith(prefix)) / 1e9
+
+            self.game.append(100.0 * used(0) / wall)
+            self.audio.append(100.0 * used(0, "SDLAudio") / wall)
+            self.x.append(100.0 * used(1) / wall)
 
     @staticmethod
     def text(values):
@@ -142,8 +151,26 @@ def size_table(binary, font, settings):
         print("game_cpu_main_menu_at_%dx%d_x_server: %.2f %% of a core" % (w, h, x))
 
 
+def static_menu_cpu(binary, font, settings):
+    """The game's share on the static setup menu, as main() takes it."""
+    game = Game(binary, settings).start()
+    try:
+        game.wait_window()
+        game.wait_for(main_menu_shown(font), timeout=25, what="the main menu")
+        game.keys("Down", "Return")
+        game.wait_for(setup_shown(font), what="the setup menu")
+        time.sleep(0.5)
+        shares = Shares(game, 5)
+        return statistics.median(shares.game), statistics.median(shares.audio)
+    finally:
+        game.close()
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
+    # Another build of the game (an older one, say), measured on the static
+    # screen beside this one.
+    other = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     build = os.path.dirname(binary)
     font = Font(os.path.join(build, "tests", "e2e", "e2e_glyphs"))
     # Self-hit off: the computer cycles live long enough for a play figure.
@@ -187,6 +214,14 @@ def main():
         print("game_peak_memory: %.1f MiB" % peak)
 
         size_table(binary, font, settings)
+
+        if other:
+            other_static, other_audio = static_menu_cpu(other, font, settings)
+            again, again_audio = static_menu_cpu(binary, font, settings)
+            print("game_cpu_static_menu_other_build: %.2f %% of a core (%.2f %% SDL's audio thread), %s"
+                  % (other_static, other_audio, other))
+            print("game_cpu_static_menu_again: %.2f %% of a core (%.2f %% SDL's audio thread), "
+                  "this build right after the other" % (again, again_audio))
 
         bare = os.path.join(build, "bench", "bare_window")
         bare_peak, bare_cpu, bare_x = bare_window(bare) if os.path.exists(bare) else (None, None, None)

@@ -113,6 +113,56 @@ class Font:
         return True
 
 
+class SoundCapture:
+    """Every sample the game plays, through SDL's disk driver. The driver
+    empties its file whenever the game opens its device again after a rest,
+    so it writes into a pipe instead, and what comes out is kept in `path`."""
+
+    def __init__(self, path):
+        self.path = path
+        self.pipe_folder = tempfile.mkdtemp(prefix="strandor-sound-")
+        self.pipe = os.path.join(self.pipe_folder, "device")
+        os.mkfifo(self.pipe)
+        # Open for writing too: the device opens at once, and one closed to
+        # rest is no end of file.
+        self.fd = os.open(self.pipe, os.O_RDWR | os.O_NONBLOCK)
+        self.out = open(path, "wb")
+        self.lock = threading.Lock()
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        while not self.done.is_set():
+            ready, _, _ = select.select([self.fd], [], [], 0.05)
+            if ready:
+                self.drain()
+
+    def drain(self):
+        with self.lock:
+            if self.fd < 0:
+                return
+            while True:
+                try:
+                    chunk = os.read(self.fd, 1 << 16)
+                except BlockingIOError:
+                    break
+                if not chunk:
+                    break
+                self.out.write(chunk)
+            self.out.flush()
+
+    def close(self):
+        self.done.set()
+        self.thread.join(timeout=5)
+        self.drain()
+        with self.lock:
+            os.close(self.fd)
+            self.fd = -1
+            self.out.close()
+        shutil.rmtree(self.pipe_folder, ignore_errors=True)
+
+
 class Game:
     """One run of the game on its own Xvfb display, in its own folder."""
 
@@ -125,6 +175,7 @@ class Game:
             with open(self.settings_path, "wb") as f:
                 f.write(settings)
         self.audio_path = os.path.join(self.folder, "audio.raw")
+        self.sound = SoundCapture(self.audio_path)
         self.xvfb = None
         self.proc = None
         self.window = None
@@ -132,7 +183,7 @@ class Game:
         for k in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
             self.env.pop(k, None)
         self.env["SDL_AUDIODRIVER"] = "disk"
-        self.env["SDL_DISKAUDIOFILE"] = self.audio_path
+        self.env["SDL_DISKAUDIOFILE"] = self.sound.pipe
         if env:
             self.env.update(env)
         if display:
@@ -339,9 +390,29 @@ class Game:
 
     def audio(self):
         """The samples the game played, as floats (mono, 48000 Hz)."""
+        self.sound.drain()
         with open(self.audio_path, "rb") as f:
             raw = f.read()
         return struct.unpack("<%df" % (len(raw) // 4), raw[: len(raw) // 4 * 4])
+
+    def speaker_open(self):
+        """Whether the game's sound device is open: SDL runs a thread for
+        each device it has open for playing."""
+        names = []
+        for tid in os.listdir("/proc/%d/task" % self.proc.pid):
+            try:
+                with open("/proc/%d/task/%s/comm" % (self.proc.pid, tid)) as f:
+                    names.append(f.read())
+            except OSError:
+                pass  # a thread that ended meanwhile
+        return any(name.startswith("SDLAudioP") for name in names)
+
+    def wait_speaker_rest(self, timeout=5):
+        deadline = time.time() + timeout
+        while self.speaker_open():
+            if time.time() > deadline:
+                raise AssertionError("the speaker did not rest within %d s" % timeout)
+            time.sleep(0.05)
 
     def close(self):
         for p in (self.proc, self.xvfb):
@@ -352,6 +423,8 @@ class Game:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        if self.sound.fd >= 0:
+            self.sound.close()
         if getattr(self, "terminal", None) is not None:
             os.close(self.terminal)
             self.terminal = None

@@ -244,6 +244,8 @@ def two_player_match_to_a_known_end(ctx):
     assert font.text_matches(frame, 11, 14, "Bob", rgb8(20, 63, 20))
     assert font.text_matches(frame, 9, 25, " 0 ", MENU_TEXT), "cycle 1 has no point"
     assert font.text_matches(frame, 12, 25, " 1 ", MENU_TEXT), "cycle 2 has one point"
+    # Silent here, the speaker rests; the next countdown opens it again.
+    game.wait_speaker_rest()
     game.keys("space")
     play_round_cycle_one_turns_back(game)
     frame = game.wait_for(standings_shown(font, True), what="the final standings")
@@ -252,16 +254,18 @@ def two_player_match_to_a_known_end(ctx):
     game.keys("space")
     game.wait_for(lambda f: main_menu_shown(font)(f) and cursor_row(font, f, range(18, 22)) == 18,
                   what="the main menu on Start Game")
-    # The countdown: three 440 Hz notes about a second apart, then 880 Hz.
-    notes = [s for s in segments(game.audio()) if s[1] > 0.2]
-    assert len(notes) >= 4, "countdown notes heard: %r" % (notes,)
-    first = notes[:4]
-    for start, length, freq in first[:3]:
-        assert abs(freq - 440) < 20, "440 Hz note: %r" % (first,)
-        assert 0.38 < length < 0.5, "note sounds 7/8 of half a second: %r" % (first,)
-    assert abs(first[3][2] - 880) < 30 and 0.8 < first[3][1] < 0.95, "880 Hz note: %r" % (first,)
-    gaps = [b[0] - a[0] for a, b in zip(first, first[1:])]
-    assert all(0.85 < g < 1.1 for g in gaps), "notes about a second apart: %r" % (gaps,)
+    # Each round's countdown: three 440 Hz notes about a second apart, then
+    # 880 Hz; the second one whole after the rest, the first still there.
+    notes = [s for s in segments(game.audio()) if s[1] > 0.2 and s[2] > 300]
+    assert len(notes) == 8, "countdown notes heard: %r" % (notes,)
+    for countdown in (notes[:4], notes[4:]):
+        for start, length, freq in countdown[:3]:
+            assert abs(freq - 440) < 20, "440 Hz note: %r" % (countdown,)
+            assert 0.38 < length < 0.5, "note sounds 7/8 of half a second: %r" % (countdown,)
+        assert abs(countdown[3][2] - 880) < 30 and 0.8 < countdown[3][1] < 0.95, \
+            "880 Hz note: %r" % (countdown,)
+        gaps = [b[0] - a[0] for a, b in zip(countdown, countdown[1:])]
+        assert all(0.85 < g < 1.1 for g in gaps), "notes about a second apart: %r" % (gaps,)
 
 
 @scenario
