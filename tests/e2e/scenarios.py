@@ -115,6 +115,8 @@ def intro_holds_and_gaps_keep_their_length(ctx):
         doubt = (first_at - runs[k - 1][2] + runs[k + 1][1] - last_at) / 2
         measured.append((name, (end - start) / TICK, doubt / TICK))
     assert [m[0] for m in measured] == ["emblem", "black", "title", "black"], runs
+    if not ctx.timed:
+        return
     for (name, ticks, doubt), want in zip(measured, (35, 25, 20, 25)):
         assert abs(ticks - want) <= 1 + doubt, "%s shown %.1f ticks, not %d: %r" % (
             name, ticks, want, measured)
@@ -634,8 +636,9 @@ def a_replay_watched_four_times_faster_ends_sooner(ctx):
     started = time.time()
     game.keys("Right")
     # 23 s of game time, most of it at four times the speed.
-    assert game.wait_exit(timeout=15) == 0, "the whole session played to its end"
-    assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
+    assert game.wait_exit(timeout=15 if ctx.timed else 60) == 0, "the whole session played to its end"
+    if ctx.timed:
+        assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
 
 
 @scenario
