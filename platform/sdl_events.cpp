@@ -171,6 +171,7 @@ void sdl_pump_events() {
     if (!sdl_has_window()) return;
     SDL_Event event;
     const std::size_t waiting = machine.keys.size();
+    sdl_key_places_pump_starts();
     while (SDL_PollEvent(&event))
         if (sdl_key_places_see(event)) handle_event(event);
     sdl_key_places_done();
@@ -199,7 +200,7 @@ void sdl_wait_for_events(std::chrono::nanoseconds timeout) {
 void sdl_watch_connection(SDL_Window* window) {
     connection.fd = sdl_connection_fd(window);
     connection.drained = false;
-    sdl_watch_key_places();
+    sdl_watch_key_places(window);
 }
 
 void sdl_connection_used() { connection.drained = false; }

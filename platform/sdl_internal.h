@@ -61,11 +61,12 @@ void sdl_close_pads();
 
 // sdl_key_places.cpp: where pressed keys are, as the window system names them.
 // From the window's opening on.
-void sdl_watch_key_places();
-// Every event as it comes off the queue, before it is dealt with; false for
-// the window system's own events, which end there.
+void sdl_watch_key_places(SDL_Window* window);
+// A pump: before its first event, every event as it comes off the queue
+// before it is dealt with (false for the window system's own events, which
+// end there), and after its last.
+void sdl_key_places_pump_starts();
 bool sdl_key_places_see(const SDL_Event& event);
-// After the last event of a pump.
 void sdl_key_places_done();
 // The place of the key of the key-down just seen, as SDL names places.
 SDL_Scancode sdl_key_place(const SDL_KeyboardEvent& event);

@@ -13,11 +13,13 @@
 
 #include <X11/XKBlib.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -55,31 +57,40 @@ SDL_Scancode place_named(std::string_view name) {
     return SDL_SCANCODE_UNKNOWN;
 }
 
-// An X key press whose key event from SDL has not been seen yet.
+// An X key press, as the server reported it.
 struct XPress {
+    unsigned long serial = 0;
+    Time time = 0;
     unsigned keycode = 0;
     unsigned state = 0;  // the modifiers held, as X reports them
     bool repeat = false;
+    bool operator==(const XPress& o) const { return serial == o.serial && time == o.time && keycode == o.keycode; }
 };
 
 struct KeyPlaces {
+    Display* display = nullptr;
     bool read = false;   // the names below are the server's current ones
     bool named = false;  // the server gave names; without them SDL's scan codes stand
     std::array<SDL_Scancode, 256> by_keycode{};
     std::bitset<256> down;  // X auto-repeat is a press without a release
-    std::optional<XPress> pending;
+    // The presses waiting for SDL in this pump. The input method keeps dead
+    // keys from SDL's report of window system events, but SDL still makes a
+    // key event of them: that event is the oldest press not reported.
+    std::vector<XPress> queued;
+    std::optional<XPress> pending;  // reported, its key event not seen yet
     std::optional<SDL_Scancode> for_key_down;  // the place of the key event that comes next
 };
 
 KeyPlaces places;
 
-void read_names(Display* display) {
+void read_names() {
     places.by_keycode.fill(SDL_SCANCODE_UNKNOWN);
     places.named = false;
     places.read = true;
-    XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+    XkbDescPtr keyboard = XkbGetMap(places.display, 0, XkbUseCoreKbd);
     if (!keyboard) return;
-    if (XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+    if (XkbGetNames(places.display, XkbKeyNamesMask, keyboard) == Success && keyboard->names &&
+        keyboard->names->keys) {
         for (int k = keyboard->min_key_code; k <= keyboard->max_key_code && k < 256; ++k) {
             const char* name = keyboard->names->keys[k].name;
             places.by_keycode[static_cast<std::size_t>(k)] = place_named({name, strnlen(name, XkbKeyNameLength)});
@@ -90,8 +101,23 @@ void read_names(Display* display) {
 }
 
 std::optional<SDL_Scancode> place_of(const XPress& press) {
+    if (!places.read) read_names();
     if (!places.named) return std::nullopt;
     return places.by_keycode[press.keycode];
+}
+
+XPress press_of(const XKeyEvent& key) {
+    const unsigned keycode = key.keycode & 0xff;
+    return {key.serial, key.time, keycode, key.state, places.down.test(keycode)};
+}
+
+Bool note_queued_press(Display*, XEvent* event, XPointer) {
+    if (event->type == KeyPress) {
+        const XPress press = press_of(event->xkey);
+        if (std::find(places.queued.begin(), places.queued.end(), press) == places.queued.end())
+            places.queued.push_back(press);
+    }
+    return False;  // takes nothing off the queue
 }
 
 Uint16 modifiers_of(unsigned state) {
@@ -116,17 +142,19 @@ void press_without_key_event(const XPress& press) {
 void see_x_event(const XEvent& x) {
     switch (x.type) {
     case KeyPress: {
-        if (!places.read) read_names(x.xkey.display);
-        const unsigned keycode = x.xkey.keycode & 0xff;
-        places.pending = XPress{keycode, x.xkey.state, places.down.test(keycode)};
-        places.down.set(keycode);
+        places.pending = press_of(x.xkey);
+        places.down.set(places.pending->keycode);
+        // This one and any before it that the input method kept are dealt with.
+        const auto at = std::find(places.queued.begin(), places.queued.end(), *places.pending);
+        if (at != places.queued.end()) places.queued.erase(places.queued.begin(), at + 1);
         break;
     }
     case KeyRelease:
         places.down.reset(x.xkey.keycode & 0xff);
         break;
-    case FocusIn: case FocusOut:
+    case FocusIn: case FocusOut: case KeymapNotify:
         places.down.reset();  // releases elsewhere are not seen
+        places.queued.clear();  // SDL makes key events of its own for keys held then
         break;
     case MappingNotify:
         places.read = false;  // maybe another keyboard: its names are read at its next press
@@ -143,15 +171,33 @@ void flush_pending() {
 
 }  // namespace
 
-void sdl_watch_key_places() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
+void sdl_watch_key_places(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    places.display = info.info.x11.display;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void sdl_key_places_pump_starts() {
+    if (!places.display) return;
+    XEvent unused;
+    XCheckIfEvent(places.display, &unused, note_queued_press, nullptr);
+}
 
 bool sdl_key_places_see(const SDL_Event& event) {
     places.for_key_down.reset();
     if (event.type == SDL_SYSWMEVENT) {
         // SDL reports an X event just before the events it makes of it.
         flush_pending();
-        if (event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11) see_x_event(event.syswm.msg->msg.x11.event);
+        if (places.display && event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11)
+            see_x_event(event.syswm.msg->msg.x11.event);
         return false;
+    }
+    if (event.type == SDL_KEYDOWN && !places.pending && !places.queued.empty()) {
+        places.pending = places.queued.front();
+        places.down.set(places.pending->keycode);
+        places.queued.erase(places.queued.begin());
     }
     if (event.type == SDL_KEYDOWN && places.pending) {
         places.for_key_down = place_of(*places.pending);
@@ -162,7 +208,10 @@ bool sdl_key_places_see(const SDL_Event& event) {
     return true;
 }
 
-void sdl_key_places_done() { flush_pending(); }
+void sdl_key_places_done() {
+    flush_pending();
+    places.queued.clear();
+}
 
 SDL_Scancode sdl_key_place(const SDL_KeyboardEvent& event) {
     return places.for_key_down.value_or(event.keysym.scancode);
@@ -171,7 +220,8 @@ SDL_Scancode sdl_key_place(const SDL_KeyboardEvent& event) {
 #else
 
 // Elsewhere SDL's scan codes are the keyboard's own.
-void sdl_watch_key_places() {}
+void sdl_watch_key_places(SDL_Window*) {}
+void sdl_key_places_pump_starts() {}
 bool sdl_key_places_see(const SDL_Event&) { return true; }
 void sdl_key_places_done() {}
 SDL_Scancode sdl_key_place(const SDL_KeyboardEvent& event) { return event.keysym.scancode; }

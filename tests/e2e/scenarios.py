@@ -700,7 +700,7 @@ def set_keyboard(game, layout, keycodes=None):
 
 def keys_steer_by_place(ctx, layout, typed, keycodes=None, switch_to=None):
     """The player's layout is set before the game starts, as on their desktop;
-    with `switch_to` it changes to that one during the round."""
+    with `switch_to` (a layout and keycodes) it changes during the round."""
     settings = settings_file(modes=(1, 0, 1, 0), speed=300, rounds=1, walls=0, self_hit=0,
                              grid=0, tracks=(1,) + (0,) * 11)
     game = ctx.game(settings)
@@ -723,29 +723,31 @@ def keys_steer_by_place(ctx, layout, typed, keycodes=None, switch_to=None):
     game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
     game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
 
+    keyboard = [layout, keycodes]
+
     def turn(keys, want, how):
         game.keys(*keys, delay=0.01)
         now = headings(game)
         for c in (1, 3):
-            assert now[c] == want[c], "cycle %d on the %s layout %s: %r, not %r" % (
-                c, layout, how, now[c], want[c])
+            assert now[c] == want[c], "cycle %d on %s %s: %r, not %r" % (c, keyboard, how, now[c], want[c])
         return now
 
-    # In a round the same places turn: Q and "=" left, W and "\" right.
+    # In a round the same places turn: Q and "=" left, W and "\" right;
+    # neither the ISO key left of Z nor a place with Ctrl or Alt turns.
     first = headings(game)
     turned = turn((place["q"], place["="]), {c: left_of(first[c]) for c in (1, 3)}, "turned left")
-    back = turn((place["w"], place["\\"]), first, "turned right")
-    # Neither the ISO key left of Z nor a place with Ctrl or Alt turns.
     others = (place["<"], "ctrl+" + place["q"], "alt+" + place["="])
-    turn(others, back, "after %s" % " ".join(others))
+    turn(others + (place["w"], place["\\"]), first, "turned right after %s" % " ".join(others))
     if switch_to:
-        place = set_keyboard(game, switch_to, keycodes)
-        turn((place["q"], place["="]), turned, "turned left after the switch to %s" % switch_to)
+        keyboard[:] = switch_to
+        place = set_keyboard(game, *switch_to)
+        turn((place["q"], place["="]), turned, "turned left after the switch")
 
 
-@scenario
-def french_keyboard_steers_by_place_also_after_a_switch_to_german(ctx):
-    keys_steer_by_place(ctx, "fr", "az*", switch_to="de")
+# A keyboard with keycodes of its own (an SGI workstation's PC keyboard), as
+# remote and unusual X servers have: SDL then makes its scan codes from the
+# letters of the layout it finds at start, and keeps them.
+OTHER_KEYCODES = "sgi_vndr/indy(pc105)"
 
 
 @scenario
@@ -755,10 +757,12 @@ def german_keyboard_steers_by_place(ctx):
 
 @scenario
 def french_keyboard_steers_by_place_on_keycodes_sdl_does_not_know(ctx):
-    # A keyboard with keycodes of its own (an SGI workstation's PC keyboard),
-    # as remote and unusual X servers have: SDL then makes its scan codes
-    # from the letters of the layout it finds at start.
-    keys_steer_by_place(ctx, "fr", "az*", keycodes="sgi_vndr/indy(pc105)+aliases(azerty)")
+    keys_steer_by_place(ctx, "fr", "az*", keycodes=OTHER_KEYCODES + "+aliases(azerty)")
+
+
+@scenario
+def french_keyboard_steers_by_place_also_after_a_switch_to_another_keyboard(ctx):
+    keys_steer_by_place(ctx, "fr", "az*", switch_to=("de", OTHER_KEYCODES + "+aliases(qwertz)"))
 
 
 def shows_paused(font):
