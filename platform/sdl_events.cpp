@@ -74,7 +74,7 @@ char key_place(SDL_Scancode code) {
 // With Alt, Ctrl or Super held the PC types no character, so the text event
 // SDL sends right after such a key is dropped; only what AltGr makes is kept.
 // Alt with a letter or digit is an extended key.
-void modified_key_down(const SDL_KeyboardEvent& event) {
+void modified_key_down(const SDL_KeyboardEvent& event, SDL_Scancode place) {
     const Uint16 mod = event.keysym.mod;
     SDL_Event next;
     const bool text_follows = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
@@ -85,21 +85,22 @@ void modified_key_down(const SDL_KeyboardEvent& event) {
         SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
     }
     const HeldModifiers held{(mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_GUI) != 0};
-    const std::string key = modified_key(key_place(event.keysym.scancode), held);
+    const std::string key = modified_key(key_place(place), held);
     if (!key.empty()) push_key(key);
 }
 
 // Auto-repeat arrives as more key-down events, so a held key fills the
 // type-ahead as it did on the original keyboard.
 void key_down(const SDL_KeyboardEvent& event) {
+    const SDL_Scancode place = sdl_key_place(event);
     const SDL_Keycode key = event.keysym.sym;
     const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     if (enter && (event.keysym.mod & KMOD_ALT)) {
         if (!event.repeat) sdl_toggle_fullscreen();
         return;
     }
-    if (sdl_round_key_down(event)) return;
-    if (event.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) modified_key_down(event);
+    if (sdl_round_key_down({place, key, event.keysym.mod, event.repeat != 0})) return;
+    if (event.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) modified_key_down(event, place);
     if (enter) return push_key("\r");
     if (key == SDLK_ESCAPE) return push_key("\x1b");
     if (key == SDLK_BACKSPACE) return push_key("\b");
@@ -170,7 +171,10 @@ void sdl_pump_events() {
     if (!sdl_has_window()) return;
     SDL_Event event;
     const std::size_t waiting = machine.keys.size();
-    while (SDL_PollEvent(&event)) handle_event(event);
+    sdl_key_places_pump_starts();
+    while (SDL_PollEvent(&event))
+        if (sdl_key_places_see(event)) handle_event(event);
+    sdl_key_places_done();
     sdl_repeat_pads();
     note_key_time(waiting);
     connection.drained = true;
@@ -196,6 +200,7 @@ void sdl_wait_for_events(std::chrono::nanoseconds timeout) {
 void sdl_watch_connection(SDL_Window* window) {
     connection.fd = sdl_connection_fd(window);
     connection.drained = false;
+    sdl_watch_key_places(window);
 }
 
 void sdl_connection_used() { connection.drained = false; }

@@ -59,9 +59,27 @@ void sdl_pad_event(const SDL_Event& event);
 void sdl_repeat_pads();
 void sdl_close_pads();
 
+// sdl_key_places.cpp: where pressed keys are, as the window system names them.
+// From the window's opening on.
+void sdl_watch_key_places(SDL_Window* window);
+// A pump: before its first event, every event as it comes off the queue
+// before it is dealt with (false for the window system's own events, which
+// end there), and after its last.
+void sdl_key_places_pump_starts();
+bool sdl_key_places_see(const SDL_Event& event);
+void sdl_key_places_done();
+// The place of the key of the key-down just seen, as SDL names places.
+SDL_Scancode sdl_key_place(const SDL_KeyboardEvent& event);
+
 // sdl_round_keys.cpp: keys by their place during a round, and the pause.
+struct RoundKeyPress {
+    SDL_Scancode place;  // where the key is
+    SDL_Keycode key;     // SDLK_UNKNOWN when SDL made no key event of the press
+    Uint16 mod;
+    bool repeat;
+};
 // True when the press is dealt with there.
-bool sdl_round_key_down(const SDL_KeyboardEvent& event);
+bool sdl_round_key_down(const RoundKeyPress& press);
 // True when typed text belongs to a press already dealt with.
 bool sdl_text_taken();
 void sdl_round_window_event(const SDL_WindowEvent& event);

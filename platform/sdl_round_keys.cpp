@@ -1,5 +1,5 @@
-// The window's share of keys by place and the pause: SDL's scan codes name
-// the place of a key as a US keyboard has it, whatever the layout.
+// The window's share of keys by place and the pause: a place is named as
+// SDL names a key's place on a US keyboard, whatever the layout.
 #include "platform/sdl_internal.h"
 
 namespace {
@@ -45,24 +45,22 @@ bool is_modifier(SDL_Keycode key) {
 
 }  // namespace
 
-bool sdl_round_key_down(const SDL_KeyboardEvent& event) {
+bool sdl_round_key_down(const RoundKeyPress& press) {
     round_keys.text_taken = false;
-    const SDL_Keycode key = event.keysym.sym;
     // Modifiers stay out: a window that gets the focus back by Alt+Tab sees Alt go down.
-    if (held_takes_press(!event.repeat && !is_modifier(key))) {
+    if (held_takes_press(!press.repeat && !is_modifier(press.key))) {
         round_keys.text_taken = true;
         return true;
     }
-    if (key == SDLK_PAUSE) {
+    if (press.key == SDLK_PAUSE) {
         hold_round();
         return true;
     }
     // With Ctrl, Alt or AltGr held a place is no turn key, as it was not on a US keyboard.
-    const Uint16 modifiers = event.keysym.mod;
-    if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) return false;
-    const char place = us_place(event.keysym.scancode);
+    if (press.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) return false;
+    const char place = us_place(press.place);
     if (!place) return false;
-    const std::optional<std::string> turn = steering_place_key(place, (modifiers & KMOD_SHIFT) != 0);
+    const std::optional<std::string> turn = steering_place_key(place, (press.mod & KMOD_SHIFT) != 0);
     if (!turn) return false;
     push_key(*turn);
     round_keys.text_taken = true;

@@ -13,9 +13,18 @@ from harness import Font, Game, Skip
 from scenarios import SCENARIOS
 
 
+def sanitized(binary):
+    """Built with AddressSanitizer: its pass looks for memory faults, and on a
+    loaded machine it runs too slowly for checks against the clock."""
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 class Context:
-    def __init__(self, binary, build_dir, shots):
+    def __init__(self, binary, build_dir, shots, timed):
         self.binary = binary
+        # Whether checks against the wall clock run (speed goals are the benchmarks').
+        self.timed = timed
         self.font = Font(os.path.join(build_dir, "tests", "e2e", "e2e_glyphs"))
         self.close_tool = os.path.join(build_dir, "tests", "e2e", "e2e_close_window")
         self.pads_tool = os.path.join(build_dir, "tests", "e2e", "e2e_pads")
@@ -52,6 +61,9 @@ def main():
     # A skipped scenario checked nothing: it fails the run unless asked for.
     allow_skips = os.environ.get("E2E_ALLOW_SKIPS") == "1"
     missing = [t for t in ("Xvfb", "xdotool", "import") if not shutil.which(t)]
+    timed = not sanitized(binary)
+    if not timed:
+        print("e2e: a sanitized build: the checks against the clock are left to the plain build's pass")
     passed = failed = skipped = 0
     for fn in SCENARIOS:
         if only and fn.__name__ not in only:
@@ -60,7 +72,7 @@ def main():
             print("SKIP %s: %s not installed" % (fn.__name__, ", ".join(missing)))
             skipped += 1
             continue
-        ctx = Context(binary, build_dir, shots)
+        ctx = Context(binary, build_dir, shots, timed)
         started = time.time()
         ok = False
         try:

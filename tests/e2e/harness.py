@@ -286,6 +286,18 @@ class Game:
                            check=True, capture_output=True, timeout=10)
             time.sleep(delay)
 
+    def key_codes(self):
+        """The X key codes of the keyboard's places by their XKB names ("AD01"
+        is where a US keyboard has Q), whatever the layout and the keycodes."""
+        r = subprocess.run(["xkbcomp", "-xkb", self.env["DISPLAY"], "-"], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        codes = {}
+        for line in r.stdout.splitlines():
+            name, _, value = line.strip().rstrip(";").partition(" = ")
+            if name.startswith("<") and name.endswith(">") and value.isdigit():
+                codes.setdefault(name[1:-1], value)
+        return codes
+
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env,
                        check=True, capture_output=True, timeout=20)

@@ -115,6 +115,8 @@ def intro_holds_and_gaps_keep_their_length(ctx):
         doubt = (first_at - runs[k - 1][2] + runs[k + 1][1] - last_at) / 2
         measured.append((name, (end - start) / TICK, doubt / TICK))
     assert [m[0] for m in measured] == ["emblem", "black", "title", "black"], runs
+    if not ctx.timed:
+        return
     for (name, ticks, doubt), want in zip(measured, (35, 25, 20, 25)):
         assert abs(ticks - want) <= 1 + doubt, "%s shown %.1f ticks, not %d: %r" % (
             name, ticks, want, measured)
@@ -652,8 +654,9 @@ def a_replay_watched_four_times_faster_ends_sooner(ctx):
     started = time.time()
     game.keys("Right")
     # 23 s of game time, most of it at four times the speed.
-    assert game.wait_exit(timeout=15) == 0, "the whole session played to its end"
-    assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
+    assert game.wait_exit(timeout=15 if ctx.timed else 60) == 0, "the whole session played to its end"
+    if ctx.timed:
+        assert time.time() - started < 12, "four times faster: %.1f s" % (time.time() - started)
 
 
 def without_its_end(replay):
@@ -723,8 +726,6 @@ def pads_through_sdl_virtual_joysticks(ctx):
 
 
 TRAIL_1, TRAIL_3 = rgb8(63, 20, 20), rgb8(20, 40, 63)
-# X key codes of the places where a US keyboard has Q, W, "=" and "\".
-PLACE_Q, PLACE_W, PLACE_EQUALS, PLACE_BACKSLASH = "24", "25", "21", "51"
 
 
 MARKER = rgb8(63, 63, 63)
@@ -760,19 +761,33 @@ def left_of(heading):
     return (dy, -dx)
 
 
-def keys_steer_by_place(ctx, layout, typed):
+def set_keyboard(game, layout, keycodes=None):
+    args = ["setxkbmap", layout] + (["-keycodes", keycodes] if keycodes else [])
+    r = subprocess.run(args, env=game.env, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Skip("%s: %s" % (" ".join(args), r.stderr.strip()))
+    codes = game.key_codes()
+    # The places where a US keyboard has Q, W, "=", "\" and the ISO key left of Z.
+    return {name: codes[xkb] for name, xkb in
+            (("q", "AD01"), ("w", "AD02"), ("=", "AE12"), ("\\", "BKSL"), ("<", "LSGT")) if xkb in codes}
+
+
+def keys_steer_by_place(ctx, layout, typed, keycodes=None, switch_to=None):
+    """The player's layout is set before the game starts, as on their desktop;
+    with `switch_to` (a layout and keycodes) it changes during the round."""
     settings = settings_file(modes=(1, 0, 1, 0), speed=300, rounds=1, walls=0, self_hit=0,
                              grid=0, tracks=(1,) + (0,) * 11)
-    game, _ = start_to_menu(ctx, settings)
+    game = ctx.game(settings)
+    place = set_keyboard(game, layout, keycodes)
+    game.start()
+    game.wait_window()
     font = ctx.font
-    r = subprocess.run(["setxkbmap", layout], env=game.env, capture_output=True, text=True)
-    if r.returncode != 0:
-        raise Skip("setxkbmap %s: %s" % (layout, r.stderr.strip()))
+    game.wait_for(main_menu_shown(font), timeout=25, what="the main menu")
     game.keys("Return")
     game.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 1", TRAIL_1),
                   what="the name prompt of cycle 1")
     # At a prompt the keys type what the layout puts on them.
-    game.keys(PLACE_Q, PLACE_W, PLACE_BACKSLASH)
+    game.keys(place["q"], place["w"], place["\\"])
     game.wait_for(lambda f: font.text_matches(f, 12, 15, typed, NAME_GREEN),
                   what="%r typed on the %s layout" % (typed, layout))
     game.keys("Return")
@@ -781,28 +796,47 @@ def keys_steer_by_place(ctx, layout, typed):
     game.keys("Return")
     game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
     game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
-    # In a round the same places turn: Q and "=" left, W and "\" right.
+
+    keyboard = [layout, keycodes]
+
+    def turn(keys, want, how):
+        game.keys(*keys, delay=0.01)
+        now = headings(game)
+        for c in (1, 3):
+            assert now[c] == want[c], "cycle %d on %s %s: %r, not %r" % (c, keyboard, how, now[c], want[c])
+        return now
+
+    # In a round the same places turn: Q and "=" left, W and "\" right;
+    # neither the ISO key left of Z nor a place with Ctrl or Alt turns.
     first = headings(game)
-    game.keys(PLACE_Q, PLACE_EQUALS, delay=0.01)
-    turned = headings(game)
-    for c in (1, 3):
-        assert turned[c] == left_of(first[c]), \
-            "cycle %d turned left on the %s layout: %r, then %r" % (c, layout, first[c], turned[c])
-    game.keys(PLACE_W, PLACE_BACKSLASH, delay=0.01)
-    back = headings(game)
-    for c in (1, 3):
-        assert back[c] == first[c], \
-            "cycle %d turned right on the %s layout: %r, then %r" % (c, layout, turned[c], back[c])
+    turned = turn((place["q"], place["="]), {c: left_of(first[c]) for c in (1, 3)}, "turned left")
+    others = (place["<"], "ctrl+" + place["q"], "alt+" + place["="])
+    turn(others + (place["w"], place["\\"]), first, "turned right after %s" % " ".join(others))
+    if switch_to:
+        keyboard[:] = switch_to
+        place = set_keyboard(game, *switch_to)
+        turn((place["q"], place["="]), turned, "turned left after the switch")
 
 
-@scenario
-def french_keyboard_steers_by_place(ctx):
-    keys_steer_by_place(ctx, "fr", "az*")
+# A keyboard with keycodes of its own (an SGI workstation's PC keyboard), as
+# remote and unusual X servers have: SDL then makes its scan codes from the
+# letters of the layout it finds at start, and keeps them.
+OTHER_KEYCODES = "sgi_vndr/indy(pc105)"
 
 
 @scenario
 def german_keyboard_steers_by_place(ctx):
     keys_steer_by_place(ctx, "de", "qw#")
+
+
+@scenario
+def french_keyboard_steers_by_place_on_keycodes_sdl_does_not_know(ctx):
+    keys_steer_by_place(ctx, "fr", "az*", keycodes=OTHER_KEYCODES + "+aliases(azerty)")
+
+
+@scenario
+def french_keyboard_steers_by_place_also_after_a_switch_to_another_keyboard(ctx):
+    keys_steer_by_place(ctx, "fr", "az*", switch_to=("de", OTHER_KEYCODES + "+aliases(qwertz)"))
 
 
 def shows_paused(font):
@@ -862,15 +896,17 @@ def losing_focus_holds_a_round_until_a_key(ctx):
         assert found, "the other window"
         other = found[0]
 
-        # Play held: nothing moves, and the focus coming back alone does not resume.
+        # Play held: nothing moves, and neither the focus coming back nor a
+        # modifier (Alt+Tab back ends with Alt) resumes.
         focus(game, other)
         held = game.wait_for(shows_paused(font), timeout=5, what="PAUSED over the round")
         ctx.screenshot(game, "paused")
         time.sleep(2.0)
         assert game.capture().pixels == held.pixels, "nothing moves while the round is held"
         focus(game, game.window)
+        game.keys("alt", "ctrl", "shift")
         time.sleep(0.5)
-        assert shows_paused(font)(game.capture()), "still held with the focus back"
+        assert shows_paused(font)(game.capture()), "still held with the focus back and after modifiers"
         game.keys("space")
         resumed = game.wait_for(lambda f: not shows_paused(font)(f), timeout=5, what="play resumed")
         before, after = field_lit(held), field_lit(resumed)

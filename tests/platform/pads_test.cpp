@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "input_fixture.h"
 
 namespace {
@@ -70,14 +72,24 @@ TEST_F(Pads, OutsideARoundAPadIsTheArrowsEnterAndEsc) {
 }
 
 TEST_F(Pads, TheStickTurnsOncePerPushWithHysteresis) {
+    struct Case {
+        std::vector<int> x;
+        std::string keys;
+    };
+    const Case cases[] = {
+        // Near the edge of the dead zone nothing chatters; back towards the
+        // middle and out again is the next push; straight across is a push too.
+        {{0, -10000, -20000, -12000, -30000, -9000, -20000, -5000, -17000, 20000, 9000, 20000, 0}, "Q|Q|W"},
+        // Pushed from 16384 on, back from 8192 in, each way.
+        {{-16384, -8193, -16384, -8192, -16383, -16384, 0, 16384, 8193, 16384, 8192, 16383, 16384, 0}, "Q|Q|W|W"},
+    };
     pad_connected("pad", 1);
     start_test_round();
-    // Near the edge of the dead zone nothing chatters; back towards the
-    // middle and out again is the next push; straight across is a push too.
-    for (int x : {0, -10000, -20000, -12000, -30000, -9000, -20000, -5000, -17000, 20000, 9000, 20000, 0})
-        pad_axis_moved(1, PadAxis::LeftX, x, 0);
-    for (int y : {-30000, 0, 30000, 0}) pad_axis_moved(1, PadAxis::LeftY, y, 0);
-    EXPECT_EQ(waiting_keys(), "Q|Q|W");
+    for (const Case& c : cases) {
+        for (int x : c.x) pad_axis_moved(1, PadAxis::LeftX, x, 0);
+        for (int y : {-30000, 0, 30000, 0}) pad_axis_moved(1, PadAxis::LeftY, y, 0);
+        EXPECT_EQ(waiting_keys(), c.keys) << testing::PrintToString(c.x);
+    }
     stop_steering();
     for (int y : {-30000, 0, 30000, 0}) pad_axis_moved(1, PadAxis::LeftY, y, 0);
     pad_axis_moved(1, PadAxis::LeftX, 20000, 0);

@@ -17,8 +17,10 @@ TEST_F(Pause, OnlyARoundIsHeldAndAFreshPressResumesIt) {
     print_text("X", LineEnd::No);
     const auto pixels = machine.screen.pixels;
     const auto version = machine.screen.pixel_version;
+    EXPECT_FALSE(game_time_held());
     hold_round();
     ASSERT_TRUE(machine.input.held);
+    EXPECT_TRUE(game_time_held()) << "game time stands while the round is held";
     EXPECT_TRUE(machine.overlay.shown);
     EXPECT_TRUE(machine.overlay.dim);
     EXPECT_EQ(machine.overlay.lines[0], "PAUSED");
@@ -30,6 +32,7 @@ TEST_F(Pause, OnlyARoundIsHeldAndAFreshPressResumesIt) {
     EXPECT_TRUE(machine.input.held) << "a stick does not resume";
     EXPECT_TRUE(held_takes_press(true));
     EXPECT_FALSE(machine.input.held);
+    EXPECT_FALSE(game_time_held());
     EXPECT_FALSE(machine.overlay.shown);
     EXPECT_FALSE(held_takes_press(true)) << "the next press is the game's";
     EXPECT_EQ(waiting_keys(), "");
