@@ -589,9 +589,10 @@ test('the_sound_rests_while_nothing_sounds_and_a_tone_wakes_it', async ({ open, 
 
 // ---- the same engine natively and in the browser --------------------------------
 
-// The batch of whole sessions of tests/web/sessions.cpp: natively beside the
-// twin, for the browser beside the page's folder. Each line is a session's
-// checkpoints; the last ones say what the batch went through.
+// The batch of tests/web/sessions.cpp, natively beside the twin and for the
+// browser beside the page's folder: a line of checkpoints per session, a
+// line of what the sessions went through, then a line per kind and radius
+// of arcs whose pixels hang on the last bit of an angle.
 const SESSIONS = 300;
 const sessionsProgram = path.join(path.dirname(twinProgram), 'web_sessions');
 const sessionsFolder = path.join(site, '..', 'tests');
@@ -621,7 +622,7 @@ function firstParting(native, browser) {
   return 'none';
 }
 
-test('a_batch_of_sessions_shows_the_same_screens_in_the_browser_as_natively', async ({ open, check }) => {
+test('sessions_and_arcs_show_the_same_pixels_in_the_browser_as_natively', async ({ open, check }) => {
   const nativeStart = Date.now();
   const native = execFileSync(sessionsProgram, [String(SESSIONS)], { maxBuffer: 1 << 26 }).toString().trim().split('\n');
   const nativeSeconds = (Date.now() - nativeStart) / 1000;
