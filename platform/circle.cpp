@@ -33,8 +33,7 @@ bool on_arc(const Ellipse& e, Coord dx, Coord dy) {
     if (e.full) return true;
     const double nx = e.rx ? static_cast<double>(dx) / static_cast<double>(e.rx) : 0.0;
     const double ny = e.ry ? static_cast<double>(-dy) / static_cast<double>(e.ry) : 0.0;
-    double t = std::atan2(ny, nx);
-    if (t < 0) t += kTwoPi;
+    const double t = angle_for_bounds(ny, nx, e.start, e.end);
     return e.start <= e.end ? (t >= e.start && t <= e.end) : (t >= e.start || t <= e.end);
 }
 
@@ -53,8 +52,8 @@ Coord half_chord(Coord along, Coord across, Coord at) {
 }
 
 Point arc_point(const Ellipse& e, double angle) {
-    return {e.centre.x + round_half_even(static_cast<double>(e.rx) * std::cos(angle)),
-            e.centre.y - round_half_even(static_cast<double>(e.ry) * std::sin(angle))};
+    return {e.centre.x + round_half_even(static_cast<double>(e.rx) * exact_cos(angle)),
+            e.centre.y - round_half_even(static_cast<double>(e.ry) * exact_sin(angle))};
 }
 
 // Sampling once per column and once per row keeps the outline 8-connected

@@ -116,3 +116,9 @@ void catch_stop_signals();
 // Real to integer, halves to the even neighbour. Saturates far outside the
 // 32-bit range so that wild input never becomes undefined behaviour.
 long round_half_even(double value);
+// atan2, sin and cos as the exact value rounded to the nearest double: the
+// same bits on every machine and in the browser, which the C library's
+// functions do not promise (platform/exact_trig.cpp).
+double exact_atan2(double y, double x);
+double exact_sin(double x);
+double exact_cos(double x);

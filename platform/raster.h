@@ -42,6 +42,11 @@ inline void plot(Coord x, Coord y, std::uint8_t color) {
 
 inline void mark_pixels_changed() { ++machine.screen.pixel_version; }
 
+// The angle of (x, y) from 0 to 2 pi as exact_atan2 gives it, wherever it is
+// compared with `start` or `end`: further from both, a quicker estimate that
+// those comparisons cannot tell from it (platform/exact_trig.cpp).
+double angle_for_bounds(double y, double x, double start, double end);
+
 // Both ends included; only the part inside the view costs time.
 void raster_line(Point a, Point b, std::uint8_t color);
 // Solid rectangle, corners in any order, clipped to the view.

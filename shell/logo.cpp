@@ -27,15 +27,17 @@ struct Point {
     double x, y;
 };
 
+// sqrt and exact_atan2, not hypot and atan2: their results are the same
+// bits everywhere, which the C library's are not.
 Point toward(Point from, Point to, double distance) {
     const double dx = to.x - from.x, dy = to.y - from.y;
-    const double length = std::hypot(dx, dy);
+    const double length = std::sqrt(dx * dx + dy * dy);
     return {from.x + dx / length * distance, from.y + dy / length * distance};
 }
 
 // Screen y grows downwards, arc angles count upwards.
 double angle_of(Point p, Point centre) {
-    double a = std::atan2(centre.y - p.y, p.x - centre.x);
+    double a = exact_atan2(centre.y - p.y, p.x - centre.x);
     if (a < 0) a += 2 * std::numbers::pi;
     return a + 0.0;  // never -0.0, which would read as "draw the radius"
 }

@@ -174,3 +174,21 @@ TEST_F(CircleTest, HugeRadiusDrawsItsVisiblePart) {
     draw_circle(160, 100, -5, 11, std::nullopt, std::nullopt, std::nan(""));
     EXPECT_EQ(machine.screen.pixels, before);
 }
+
+// Where the sine of an end times the radius lies a hair above a half, a sine
+// one bit low (as C libraries give for these two) puts the end a row over.
+TEST_F(CircleTest, ArcEndsWhereTheExactSineRoundsTo) {
+    struct Case { int radius; double start, end; int x, y, other_y; };
+    constexpr double a = 0x1.417da4815ff39p-2, b = 0x1.f64c12e4810cep+1;
+    const Case cases[] = {
+        {41, a, a + 0.3, 199, 89, 90},  // 34 sin(a) = 10.500000000000002
+        {47, b - 0.3, b, 127, 128, 127},  // 39 sin(b) = -27.500000000000004
+        {47, b, b + 0.3, 127, 128, 127},
+    };
+    for (const Case& c : cases) {
+        clear_screen();
+        draw_circle(160, 100, c.radius, 9, c.start, c.end);
+        EXPECT_EQ(headless::pixel(c.x, c.y), 9) << "radius " << c.radius << " from " << c.start;
+        EXPECT_EQ(headless::pixel(c.x, c.other_y), 0) << "radius " << c.radius << " from " << c.start;
+    }
+}

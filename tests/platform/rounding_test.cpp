@@ -26,3 +26,10 @@ TEST_F(PlatformTest, DrawingRoundsRealCoordinatesHalfEven) {
     EXPECT_EQ(get_pixel(1.5, 4.4), 9);
     EXPECT_EQ(get_pixel(3.5, 4.0), 0);
 }
+
+// a * b + c is rounded twice, as in the browser: fused into one rounding, as
+// compilers do where the target has FMA, it would give other pixels there.
+TEST(Rounding, AProductIsRoundedBeforeItIsAdded) {
+    volatile double a = 1 + 0x1p-30, b = 1 - 0x1p-30, c = -1;
+    EXPECT_EQ(a * b + c, 0.0);  // fused: -2^-60
+}

@@ -703,6 +703,80 @@ test('the_sound_rests_while_nothing_sounds_and_a_tone_wakes_it', async ({ open, 
   check(heard.loudest > 0.2, `the countdown was not heard (loudest sample ${heard.loudest})`);
 });
 
+// ---- the same engine natively and in the browser --------------------------------
+
+// The batch of tests/web/sessions.cpp, natively beside the twin and for the
+// browser beside the page's folder: a line of checkpoints per session, a
+// line of what the sessions went through, then a line per kind and radius
+// of arcs whose pixels hang on the last bit of an angle.
+const SESSIONS = 300;
+const sessionsProgram = path.join(path.dirname(twinProgram), 'web_sessions');
+const sessionsFolder = path.join(site, '..', 'tests');
+
+// "covered: sessions 300, rounds 1100, fields 1,2,...,12, ..." -> { sessions: '300', ... }
+function coverage(lines) {
+  const line = lines.find((l) => l.startsWith('covered: ')) || '';
+  return Object.fromEntries(line.slice(9).split(', ').map((part) => {
+    const space = part.lastIndexOf(' ');
+    return [part.slice(0, space), part.slice(space + 1)];
+  }));
+}
+
+// Where two batches first part: the session and its checkpoint.
+function firstParting(native, browser) {
+  for (let i = 0; i < Math.max(native.length, browser.length); ++i) {
+    if (native[i] === browser[i]) continue;
+    if (native[i] === undefined || browser[i] === undefined)
+      return `the browser printed ${browser.length} lines, natively ${native.length}`;
+    const session = native[i].match(/^(session \d+): (.*)$/), theirs = browser[i].match(/^(session \d+): (.*)$/);
+    if (!session || !theirs) return `browser "${browser[i]}", natively "${native[i]}"`;
+    const mine = session[2].split('; '), other = theirs[2].split('; ');
+    const at = mine.findIndex((part, k) => part !== other[k]);
+    const where = mine[at].startsWith('C') ? `round ${mine[at].split(' ')[0].slice(1)}` : 'the end';
+    return `${session[1]}, checkpoint ${at + 1} (${where}): browser "${other[at]}", natively "${mine[at]}"`;
+  }
+  return 'none';
+}
+
+test('sessions_and_arcs_show_the_same_pixels_in_the_browser_as_natively', async ({ open, check }) => {
+  const nativeStart = Date.now();
+  const native = execFileSync(sessionsProgram, [String(SESSIONS)], { maxBuffer: 1 << 26 }).toString().trim().split('\n');
+  const nativeSeconds = (Date.now() - nativeStart) / 1000;
+  const seen = coverage(native);
+  // A batch that no longer reaches what differs between the maths libraries proves nothing.
+  check(seen.fields === '1,2,3,4,5,6,7,8,9,10,11,12', `the batch played fields ${seen.fields}`);
+  for (const what of ['crashes', 'mass kills', 'human cycles', 'computer cycles', 'names', 'setup tours',
+                      'colour tours', 'track tours', 'saves', 'loads', 'info pages', 'round standings',
+                      'final standings', 'abandoned'])
+    check(Number(seen[what]) > 0, `the batch had no ${what}`);
+  check(Number(seen.crashes) >= 1000, `only ${seen.crashes} explosions in the batch`);
+  check(seen.quits === String(SESSIONS) && seen.stuck === '0' && seen['time limits'] === '0',
+        `not every session ended by Quit to DOS: ${JSON.stringify(seen)}`);
+
+  const batch = await serve(sessionsFolder);
+  try {
+    const page = await open('blank.html');
+    const lines = [];
+    const done = new Promise((resolve) => page.on('console', (m) => {
+      lines.push(m.text());
+      if (m.text() === 'web_sessions: done') resolve();
+    }));
+    await page.goto(`${batch.url}/blank.html`);
+    const browserStart = Date.now();
+    await page.evaluate((count) => { window.Module = { arguments: [count] }; }, String(SESSIONS));
+    await page.addScriptTag({ url: `${batch.url}/web_sessions.js` });
+    await Promise.race([done, new Promise((_, fail) => setTimeout(() => fail(new Error(
+      `the browser's batch did not finish within 120 s (${lines.length} lines)`)), 120000))]);
+    const browserSeconds = (Date.now() - browserStart) / 1000;
+    console.log(`  ${SESSIONS} sessions, ${seen.rounds} rounds, ${seen.crashes} explosions: ` +
+                `${browserSeconds.toFixed(1)} s in the browser, ${nativeSeconds.toFixed(1)} s natively`);
+    const parting = firstParting(native, lines);
+    check(parting === 'none', `first difference: ${parting}`);
+  } finally {
+    batch.close();
+  }
+});
+
 // ---- running them ---------------------------------------------------------------
 
 async function main() {
