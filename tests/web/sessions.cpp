@@ -375,7 +375,7 @@ std::string play_session(int number, const std::string& replay, Coverage& seen) 
     driver.seen = &seen;
 
     std::string error, ending;
-    if (!start_recording(replay, kProgramVersion, error)) return "cannot record: " + error;
+    if (!start_recording(replay, kProgramVersion, /*overwrite=*/true, error)) return "cannot record: " + error;
     headless::set_time_limit(at_seconds(4 * 3600));
     try {
         start_up();
