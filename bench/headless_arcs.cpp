@@ -12,9 +12,9 @@
 
 #include "bench/bench.h"
 #include "game/fields.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/raster.h"
+#include "platform/screen/raster.h"
 
 namespace before {
 

@@ -6,7 +6,7 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 int main() {

@@ -12,7 +12,7 @@
 
 #include "bench/bench.h"
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "setup/settings_file.h"
 
 namespace {

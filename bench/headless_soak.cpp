@@ -19,8 +19,8 @@
 #include "game/cpu_steer.h"
 #include "game/match.h"
 #include "game/state.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/machine.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // tone, so a state set before it is held for that previous tone's length.
 #include "bench/bench.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/stats.h"
 
 int main() {
     set_display_mode(DisplayMode::Graphics320);

@@ -17,8 +17,8 @@
 #include "game/match.h"
 #include "game/state.h"
 #include "platform/platform.h"
-#include "platform/replay.h"
-#include "platform/sdl_stats.h"
+#include "platform/replay/replay.h"
+#include "platform/sdl/stats.h"
 
 namespace {
 

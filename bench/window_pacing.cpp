@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "bench/bench.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/platform.h"
 
 namespace {

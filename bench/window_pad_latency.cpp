@@ -13,10 +13,10 @@
 #include "bench/window_round.h"
 #include "game/match.h"
 #include "game/state.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/platform.h"
-#include "platform/sdl_internal.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/sdl.h"
+#include "platform/sdl/stats.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "bench/bench.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/stats.h"
 
 int main() {
     set_display_mode(DisplayMode::Graphics320);

@@ -21,8 +21,8 @@
 #include "bench/bench.h"
 #include "bench/window_round.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
-#include "platform/synth.h"
+#include "platform/sdl/stats.h"
+#include "platform/sound/synth.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/stats.h"
 
 int main() {
     set_display_mode(DisplayMode::Graphics320);

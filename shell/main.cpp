@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/build_info.h"
-#include "platform/headless.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/build_info.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/player_folder.h"
-#include "platform/replay.h"
+#include "platform/files/player_folder.h"
+#include "platform/replay/replay.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 

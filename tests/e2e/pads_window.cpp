@@ -10,10 +10,10 @@
 
 #include "game/match.h"
 #include "game/state.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/platform.h"
-#include "platform/sdl_internal.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/sdl.h"
+#include "platform/sdl/stats.h"
 #include "shell/screens.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "setup/settings_file.h"
 
 namespace {

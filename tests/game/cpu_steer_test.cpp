@@ -4,7 +4,7 @@
 
 #include "game/cpu_steer.h"
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support/fixture.h"
 

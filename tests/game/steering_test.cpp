@@ -1,7 +1,7 @@
 #include <string>
 
 #include "match_fixture.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/backend.h"
+#include "platform/machine/backend.h"
 #include "platform_fixture.h"
 
 using ClockTest = PlatformTest;

@@ -1,5 +1,5 @@
 #include "input_fixture.h"
-#include "platform/dom_keys.h"
+#include "platform/web/dom/keys.h"
 
 namespace {
 

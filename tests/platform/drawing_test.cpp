@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform_fixture.h"
 #include "screen_probe.h"
 

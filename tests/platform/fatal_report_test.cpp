@@ -1,7 +1,7 @@
 #include <csignal>
 #include <functional>
 
-#include "platform/player_folder.h"
+#include "platform/files/player_folder.h"
 #include "platform_fixture.h"
 
 using FatalReportTest = PlatformTest;

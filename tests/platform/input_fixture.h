@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform_fixture.h"
 
 inline const std::string kDown("\0P", 2), kRight("\0M", 2), kUp("\0H", 2), kLeft("\0K", 2);

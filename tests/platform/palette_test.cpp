@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform_fixture.h"
 
 using PaletteTest = PlatformTest;

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 struct Extent {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/settings_parse.h"
+#include "platform/files/settings_parse.h"
 #include "platform_fixture.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 #include <climits>
 #include <string>
 
-#include "platform/font.h"
-#include "platform/machine.h"
+#include "platform/screen/font.h"
+#include "platform/machine/machine.h"
 #include "platform_fixture.h"
 #include "screen_probe.h"
 

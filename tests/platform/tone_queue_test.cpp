@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "platform/backend.h"
+#include "platform/machine/backend.h"
 #include "platform_fixture.h"
 
 using ToneQueueTest = PlatformTest;

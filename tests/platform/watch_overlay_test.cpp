@@ -1,6 +1,6 @@
 #include "input_fixture.h"
-#include "platform/replay.h"
-#include "platform/watch_overlay.h"
+#include "platform/replay/replay.h"
+#include "platform/replay/watch_overlay.h"
 
 namespace {
 

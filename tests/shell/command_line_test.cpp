@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/player_folder.h"
+#include "platform/headless/headless.h"
+#include "platform/files/player_folder.h"
 #include "platform/platform.h"
 #include "setup/settings_file.h"
 #include "temp_folder.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "shell/intro.h"
 #include "shell/shell.h"
 #include "support/fixture.h"

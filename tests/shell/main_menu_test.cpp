@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "game/state.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/machine.h"
 #include "platform/platform.h"
 #include "shell/screens.h"
 #include "shell/shell.h"

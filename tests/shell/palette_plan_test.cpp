@@ -1,7 +1,7 @@
 #include <array>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/machine.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "support/fixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/machine/backend.h"
 #include "support/scripted_session.h"
 #include "temp_folder.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "setup/settings_file.h"
 #include "support/in_child.h"
 #include "temp_folder.h"

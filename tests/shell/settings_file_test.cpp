@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/state.h"
-#include "platform/headless.h"
-#include "platform/settings_parse.h"
+#include "platform/headless/headless.h"
+#include "platform/files/settings_parse.h"
 #include "setup/settings_file.h"
 #include "temp_folder.h"
 

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "game/state.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/machine.h"
 #include "shell/shell.h"
 #include "temp_folder.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 class HeadlessTest : public ::testing::Test {
 protected:

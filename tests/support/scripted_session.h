@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/state.h"
-#include "platform/headless.h"
-#include "platform/replay.h"
+#include "platform/headless/headless.h"
+#include "platform/replay/replay.h"
 #include "shell/shell.h"
-#include "platform/build_info.h"
+#include "platform/machine/build_info.h"
 
 namespace scripted {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "game/state.h"
-#include "platform/backend.h"
-#include "platform/build_info.h"
-#include "platform/headless.h"
-#include "platform/replay.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/build_info.h"
+#include "platform/headless/headless.h"
+#include "platform/replay/replay.h"
 #include "shell/shell.h"
 #include "telling_arcs.h"
 

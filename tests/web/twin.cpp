@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/test_script.h"
+#include "platform/machine/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/web/dom/test_script.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,0 +1,68 @@
+// What the SDL-free core asks of a backend. Each backend (the SDL window, the
+// headless twin, the browser) fills in one table; the program picks one at
+// start, so the game binary can also run a session with no window at all.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/machine/machine.h"
+#include "platform/replay/replay.h"
+
+enum class WaitKind {
+    Poll,     // one keyboard poll: the fixed pass cost
+    Tone,     // the program is held by the tone queue (foreground, or 38 waiting)
+    Refresh,  // wait_for_refresh: to the next refresh boundary
+};
+
+struct Backend {
+    // Move game time forward to `target` (never backwards). The window
+    // backend keeps real time in step (sleeping, pumping events, presenting
+    // when a refresh is due; a state held across a Tone wait is never
+    // skipped); the headless backend just sets the time and delivers scripted
+    // keys. Either may push keys with push_key.
+    void (*advance)(GameTime target, WaitKind kind);
+    // The screen changed mode (size, cell height): resize what shows it.
+    void (*display_mode_changed)();
+    // A palette entry was written (the headless twin logs it).
+    void (*palette_written)(int index, Rgb6 color);
+    // A tone was just scheduled: the audio side may start rendering it.
+    void (*tone_scheduled)(const Tone& tone);
+    // True once there is a window (or, headless, a display mode) on which the
+    // fatal report can be shown and a key pressed.
+    bool (*has_screen)();
+    // The fatal report `text` has gone to standard error. The backend may now
+    // open a screen for it (the window does when no terminal shows standard
+    // error); the core then shows it there. Returns whether the report should
+    // wait for a key (on the screen, or on a terminal).
+    bool (*fatal_report)(const std::string& text);
+    // Ends the process (headless: throws headless::ProgramEnd). Never returns.
+    void (*exit)(int status);
+};
+
+extern const Backend headless_backend;  // platform/headless/headless.cpp
+extern const Backend sdl_backend;       // platform/sdl/backend.cpp, in the window build only
+extern const Backend web_backend;       // platform/web/backend.cpp, in the web build only
+
+// The backend a fresh Machine starts with: the window or the browser where
+// one is linked in, else the headless twin.
+const Backend* default_backend();
+void use_backend(const Backend& backend);
+
+// A stop signal is taken before a wait, where playback looks for the end
+// of a recording cut short, so both see the same moment.
+inline void backend_advance(GameTime target, WaitKind kind) {
+    end_if_stop_signalled();
+    if (replay_playing()) replay_before_advance();
+    machine.backend->advance(target, kind);
+}
+inline void backend_display_mode_changed() { machine.backend->display_mode_changed(); }
+inline void backend_palette_written(int index, Rgb6 color) { machine.backend->palette_written(index, color); }
+inline void backend_tone_scheduled(const Tone& tone) { machine.backend->tone_scheduled(tone); }
+inline bool backend_has_screen() { return machine.backend->has_screen(); }
+inline bool backend_fatal_report(const std::string& text) { return machine.backend->fatal_report(text); }
+[[noreturn]] inline void backend_exit(int status) {
+    replay_session_ends(status);
+    machine.backend->exit(status);
+    std::abort();
+}

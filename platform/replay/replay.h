@@ -1,0 +1,78 @@
+// Recording a session and playing one back. Given the seed, the settings
+// file as read and the key read at each poll, the game's own clock makes
+// everything else follow; a replay holds just those, and at the end of every
+// round and of the session a checkpoint of what the game showed. The calls
+// below the first two are the core's: game code never includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine/machine.h"
+
+// Starts writing a replay of this session to `path` (before start-up): a
+// new file, or with `overwrite` an earlier replay there. False with the
+// reason when it cannot, or when something else is there: nothing but a
+// replay is ever replaced, and only what the player asked to replace.
+bool start_recording(const std::string& path, std::string_view game_version, bool overwrite,
+                     std::string& error);
+// Loads and checks a replay and plays it back from the next start-up:
+// Watching at its recorded speed, Checking as fast as the backend runs. False
+// with one line naming what is wrong with the file and where.
+bool start_playback(const std::string& path, ReplayMode mode, std::string_view game_version, std::string& error);
+// The same from bytes already in memory ("name" only for messages).
+bool start_playback_of(std::string bytes, const std::string& name, ReplayMode mode, std::string_view game_version,
+                       std::string& error);
+// Closes a recording without an end record (tests and headless::reset).
+void stop_replay();
+
+inline bool replay_playing() {
+    return machine.replay.mode == ReplayMode::Watching || machine.replay.mode == ReplayMode::Checking;
+}
+inline bool replay_recording() { return machine.replay.mode == ReplayMode::Recording; }
+
+// ---- Hooks of the core ------------------------------------------------------
+// Recording writes what the game saw; playback gives back what was recorded.
+double replay_seed(double seed);                    // seed_random
+std::string replay_key(std::string typed);          // poll_key, after its advance
+void replay_before_advance();                       // every wait, before it
+bool replay_takes_key(const std::string& key);      // push_key: the viewer's keys during playback
+bool replay_fatal_report_waits();                  // fatal_report, during playback: on a screen
+void replay_session_ends(int status);               // the program ends itself
+// The window was closed (`signal` 0) or the program told to end by `signal`.
+// During playback that is the viewer leaving, or a check cut short: it never returns then.
+void replay_ended_on_request(int status, int signal);
+
+void replay_screen_cleared();                      // clear_screen, set_display_mode: before
+
+// Screen memory, its mode and the palette in one number.
+std::uint64_t screen_hash(const ScreenModel& screen);
+// `history` with one more screen's hash folded in.
+std::uint64_t chain_hash(std::uint64_t history, std::uint64_t next);
+
+// ---- Between the replay files ----------------------------------------------
+void write_record(const ReplayRecord& record);     // replay_record.cpp; a no-op unless recording
+// replay_play.cpp
+void next_replay_record();                         // the head is used: on to the next
+// Playback: the game is about to do what `kind` records, at this poll.
+bool replay_head_is(RecordKind kind);
+// What the recording has where the game did something else.
+std::string recorded_instead();
+ReplayRecord record_at_this_poll(RecordKind kind);
+[[noreturn]] void replay_diverged(const std::string& what);
+[[noreturn]] void replay_matched_to_the_end();
+[[noreturn]] void replay_viewer_left();
+[[noreturn]] void replay_interrupted(int signal);
+void report_replay_round(const ReplayRecord& recorded, bool match);
+// Where the game is, in words: "round 2", "the main menu".
+std::string replay_place();
+// replay_skip.cpp: a poll that found no key, on the twin.
+void replay_found_nothing();
+
+// replay_settings.cpp: what stands in front of the settings disk. Recording
+// notes each read (the bytes, or why none) and each save (the bytes, or why
+// not); playback answers from the recording, never touches the file, and
+// checks that a save would have written the same.
+extern const SettingsDisk recording_settings_disk;
+extern const SettingsDisk replayed_settings_disk;

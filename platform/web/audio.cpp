@@ -1,0 +1,82 @@
+// The speaker: the window's synth, rendered for Web Audio at game time plus a
+// small fixed latency. Browsers start audio only after a key or a click; until
+// then the tone queue keeps time and the game plays silently. The page rests
+// the audio device while nothing sounds; the next tone wakes it, heard the few
+// milliseconds the device takes to start later, and the tones after it keep
+// their places from there.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/sound/synth.h"
+#include "platform/web/web.h"
+
+namespace {
+
+constexpr double kLatencySeconds = 0.03;
+
+struct Audio {
+    bool open = false;
+    Synth synth;
+    std::int64_t latency_samples = 0;
+    std::int64_t buffer_samples = 0;
+    bool called = false;
+    std::int64_t callback_position = 0;
+    double callback_ms = 0;
+    std::vector<float> buffer;
+};
+
+Audio audio;
+
+EM_JS(double, audio_clock_ms, (), { return performance.now(); });
+EM_JS(void, page_close_audio, (), { Module.strandor.closeAudio(); });
+EM_JS(void, page_tone_queued, (), { Module.strandor.toneQueued(); });
+
+}  // namespace
+
+// The page opened its audio output: `buffer` samples per callback at `rate`.
+// Returns where each callback's samples are to be found.
+extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_open(int rate, int buffer) {
+    synth_reset(audio.synth, rate);
+    audio.buffer_samples = std::max(buffer, 1);
+    // A script processor hands over one buffer while it plays the one before.
+    audio.latency_samples = std::max<std::int64_t>(std::llround(kLatencySeconds * rate), 2 * audio.buffer_samples);
+    audio.buffer.assign(static_cast<std::size_t>(audio.buffer_samples), 0.0f);
+    audio.called = false;
+    audio.open = true;
+    return audio.buffer.data();
+}
+
+// Returns whether nothing is left to sound, so that the page may rest the
+// audio device until the next tone.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_render(int count) {
+    if (!audio.open) return 1;
+    const auto n = std::min(static_cast<std::size_t>(std::max(count, 0)), audio.buffer.size());
+    audio.callback_position = audio.synth.position;
+    audio.callback_ms = audio_clock_ms();
+    audio.called = true;
+    synth_render(audio.synth, audio.buffer.data(), n);
+    return synth_idle(audio.synth) ? 1 : 0;
+}
+
+void web_queue_tone(const Tone& tone) {
+    if (!audio.open) return;
+    Synth& s = audio.synth;
+    std::int64_t heard_now = s.position;
+    if (audio.called) {
+        const double since = (audio_clock_ms() - audio.callback_ms) / 1000.0;
+        // A stalled output must not push the anchor out of reach.
+        heard_now = audio.callback_position +
+                    std::min(static_cast<std::int64_t>(since * s.rate), audio.buffer_samples);
+    }
+    synth_schedule(s, tone, machine.now, heard_now + audio.latency_samples);
+    page_tone_queued();
+}
+
+void web_close_audio() {
+    if (!audio.open) return;
+    audio.open = false;
+    page_close_audio();
+}
