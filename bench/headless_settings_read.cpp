@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/headless/headless.h"
-#include "setup/settings_file.h"
+#include "state/settings_file.h"
 
 namespace {
 

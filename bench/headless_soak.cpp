@@ -18,9 +18,11 @@
 #include "bench/bench.h"
 #include "game/cpu_steer.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/headless/headless.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
+#include "platform/machine/random.h"
 #include "platform/platform.h"
 
 namespace {
@@ -126,9 +128,9 @@ Probe probe_step() {
     }
     game.current_cycle = 4;
     p.after = game;
-    p.pixels = machine.screen.pixels;
-    p.random_state = machine.random_state;
-    p.end = machine.now;
+    p.pixels = machine::screen.pixels;
+    p.random_state = machine::random.state;
+    p.end = machine::clock.now;
     game = saved_game;
     machine = saved_machine;
     return p;
@@ -204,8 +206,8 @@ void play_round(long round) {
         ++steps;
         if (probe.ran) {
             const bool same = same_cycles(probe.after, game) &&
-                              (game.round_over || (probe.pixels == machine.screen.pixels &&
-                                                   probe.random_state == machine.random_state));
+                              (game.round_over || (probe.pixels == machine::screen.pixels &&
+                                                   probe.random_state == machine::random.state));
             if (!same && ++tally.mismatches <= 20)
                 std::printf("round %ld step %ld: move_step differs from the step played by hand\n", round, steps);
         }

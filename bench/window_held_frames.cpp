@@ -4,8 +4,10 @@
 #include "bench/bench.h"
 #include "platform/platform.h"
 #include "platform/sdl/stats.h"
+#include "platform/sdl/backend.h"
 
 int main() {
+    use_backend(sdl_backend);
     set_display_mode(DisplayMode::Graphics320);
     fill_box(40, 40, 279, 159, 199);
     play_music("MF");

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/stats.h"
 #include "platform/sound/synth.h"
+#include "platform/sdl/backend.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ Onset onset_after(const Line& line, double handed_ns) {
 }  // namespace
 
 int main() {
+    use_backend(sdl_backend);
     set_display_mode(DisplayMode::Graphics320);
     play_music("MB");  // in the background: a tone returns at once
     const char* driver = SDL_GetCurrentAudioDriver();

@@ -1,6 +1,6 @@
 #include "game/fields.h"
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 void draw_spike(double cx, double cy, double radius, long a, int color) {

@@ -3,7 +3,7 @@
 // draws is part of the pattern, and argument evaluation order is not fixed.
 #include "game/fields.h"
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {

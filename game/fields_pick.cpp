@@ -1,5 +1,5 @@
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 void pick_field() {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/state.h"
+#include "state/state.h"
 
 constexpr int kCpuNameCount = 25;
 extern const char* const kCpuNames[kCpuNameCount];  // drawn by number 0..24

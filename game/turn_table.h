@@ -3,7 +3,7 @@
 // a standing cycle (0, 0) stays as it is.
 #pragma once
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 inline void quarter_turn_left(i16& dx, i16& dy) {

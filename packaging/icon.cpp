@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "packaging/icon.h"
 #include "platform/headless/headless.h"
-#include "platform/machine/machine.h"
+#include "platform/screen/screen.h"
 #include "platform/screen/png_writer.h"
-#include "setup/settings_file.h"
+#include "state/settings_file.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr int kWindowIconSide = 64;
 using Rgb = std::vector<std::uint8_t>;
 
 Rgb drawn_icon() {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     Rgb rgb;
     for (int y = 0; y < kIconSide; ++y)
         for (int x = 0; x < kIconSide; ++x) {

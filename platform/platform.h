@@ -118,7 +118,7 @@ void catch_stop_signals();
 long round_half_even(double value);
 // atan2, sin and cos as the exact value rounded to the nearest double: the
 // same bits on every machine and in the browser, which the C library's
-// functions do not promise (platform/machine/exact_trig.cpp).
+// functions do not promise (platform/screen/exact_trig.cpp).
 double exact_atan2(double y, double x);
 double exact_sin(double x);
 double exact_cos(double x);

@@ -1,3 +1,5 @@
+#include "program/program.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -5,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/backend.h"
-#include "platform/machine/build_info.h"
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/files/fatal_report.h"
 #include "platform/files/player_folder.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/build_info.h"
+#include "platform/machine/game_time.h"
+#include "platform/platform.h"
 #include "platform/replay/replay.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -50,7 +53,7 @@ int check_replay() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
     catch_stop_signals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const CommandLine asked = parse_command_line(args);

@@ -1,4 +1,4 @@
-#include "shell/menu_cursor.h"
+#include "screens/menu_cursor.h"
 
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/state.h"
+#include "state/state.h"
 
 // The ">" cursor at text column 6 that every menu shares: erases the old
 // cursor at `row`, moves `row` by `move`, draws it there.

@@ -1,8 +1,8 @@
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 #include "shell/logo.h"
-#include "shell/menu_cursor.h"
-#include "shell/screens.h"
+#include "screens/menu_cursor.h"
+#include "screens/screens.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
-#include "setup/settings_file.h"
-#include "shell/screens.h"
+#include "state/settings_file.h"
+#include "screens/screens.h"
 #include "shell/shell.h"
 
 void start_up() {

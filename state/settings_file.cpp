@@ -1,8 +1,8 @@
-#include "setup/settings_file.h"
+#include "state/settings_file.h"
 
 #include <array>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/platform.h"
 
 namespace {

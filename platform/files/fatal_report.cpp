@@ -7,8 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/fatal_report.h"
 #include "platform/machine/backend.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/ends.h"
+#include "platform/machine/test_seam.h"
+#include "platform/machine/replay_hooks.h"
+#include "platform/screen/screen.h"
+
+namespace machine {
+std::vector<std::string> missing_file_hint;
+}
 
 namespace {
 
@@ -76,7 +84,7 @@ std::vector<std::string> wrap_words(const std::string& text, std::size_t width) 
 }
 
 void show_on_screen(const std::vector<std::string>& texts) {
-    if (machine.screen.mode == DisplayMode::Text80) set_display_mode(DisplayMode::Graphics320);
+    if (machine::screen.mode == DisplayMode::Text80) set_display_mode(DisplayMode::Graphics320);
     reset_view();
     clear_screen();
     set_palette_entry(0, pack_color(0, 0, 0));
@@ -84,7 +92,7 @@ void show_on_screen(const std::vector<std::string>& texts) {
     set_text_color(15);
     int row = 1;
     for (const std::string& text : texts) {
-        for (const std::string& line : wrap_words(text, static_cast<std::size_t>(machine.screen.text_columns))) {
+        for (const std::string& line : wrap_words(text, static_cast<std::size_t>(machine::screen.text_columns))) {
             set_text_position(row++, 1);
             print_text(line, LineEnd::No);
         }
@@ -94,16 +102,19 @@ void show_on_screen(const std::vector<std::string>& texts) {
 }  // namespace
 
 void fatal_report(std::string_view error, std::source_location where) {
-    machine.in_fatal_report = true;
+    machine::in_fatal_report = true;
     const std::string place = "in " + routine_name(where.function_name()) + " (" +
                               base_name(where.file_name()) + ", line " + std::to_string(where.line()) + ")";
     std::vector<std::string> lines = {std::string(error), place};
     if (error == "File not found")
-        lines.insert(lines.end(), machine.missing_file_hint.begin(), machine.missing_file_hint.end());
+        lines.insert(lines.end(), machine::missing_file_hint.begin(), machine::missing_file_hint.end());
     lines.push_back("Hit any key to return to system");
     std::string text = lines.front();
     for (std::size_t i = 1; i < lines.size(); ++i) text += "\n" + lines[i];
-    if (machine.fatal_report_to_stderr) {
+    // A replayed report would read as this program's own: the replayed
+    // screen shows it.
+    const std::optional<bool> replayed = machine::replay_hooks->fatal_report_waits();
+    if (!replayed && !machine::test_seam.quiet_fatal_reports) {
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
     }
@@ -114,8 +125,8 @@ void fatal_report(std::string_view error, std::source_location where) {
     bool screen = backend_has_screen();
     // A replay waits as the recording did, and never on a terminal: where
     // the recording waited, a screen showed the report.
-    if (replay_playing()) {
-        wait = replay_fatal_report_waits();
+    if (replayed) {
+        wait = *replayed;
         screen = had_screen || wait;
     }
     if (screen) {
@@ -130,4 +141,4 @@ void fatal_report(std::string_view error, std::source_location where) {
     backend_exit(1);
 }
 
-void end_program(int status) { backend_exit(status); }
+void set_missing_file_hint(std::vector<std::string> lines) { machine::missing_file_hint = std::move(lines); }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/machine/build_info.h"
-#include "platform/machine/machine.h"
+#include "platform/files/fatal_report.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -157,4 +157,3 @@ void enter_player_folder(std::source_location where) {
     enter_folder(folder, shipped_settings(), where);
 }
 
-void set_missing_file_hint(std::vector<std::string> lines) { machine.missing_file_hint = std::move(lines); }

@@ -26,6 +26,3 @@ void enter_folder(const std::string& folder, const std::string& shipped,
                   std::source_location where = std::source_location::current());
 // The same for player_folder() and shipped_settings().
 void enter_player_folder(std::source_location where = std::source_location::current());
-
-// Lines the report of a missing settings file ends with, before its prompt.
-void set_missing_file_hint(std::vector<std::string> lines);

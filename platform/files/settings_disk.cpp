@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/machine/machine.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine/machine.h"
+#include "platform/files/files.h"
 
 struct ParsedNumber {
     std::int16_t value = 0;

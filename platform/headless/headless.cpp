@@ -6,7 +6,15 @@
 #include <csignal>
 #include <utility>
 
-#include "platform/machine/backend.h"
+#include "platform/files/fatal_report.h"
+#include "platform/files/files.h"
+#include "platform/input/input.h"
+#include "platform/machine/ends.h"
+#include "platform/machine/random.h"
+#include "platform/machine/test_seam.h"
+#include "platform/present/overlay.h"
+#include "platform/replay/replay.h"
+#include "platform/sound/tone_queue.h"
 
 namespace {
 
@@ -36,16 +44,16 @@ Twin twin;
 
 void deliver_keys() {
     auto due = std::find_if(twin.keys.begin(), twin.keys.end(),
-                            [](const ScheduledKey& k) { return k.at > machine.now; });
+                            [](const ScheduledKey& k) { return k.at > machine::clock.now; });
     for (auto it = twin.keys.begin(); it != due; ++it) ::push_key(std::move(it->key));
     twin.keys.erase(twin.keys.begin(), due);
 }
 
 void present_if_due(GameTime from) {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     const bool changed = s.pixel_version != twin.shown_pixels || s.palette_version != twin.shown_palette ||
                          s.mode_version != twin.shown_mode;
-    if (!changed || refresh_boundary_after(from) > machine.now) return;
+    if (!changed || refresh_boundary_after(from) > machine::clock.now) return;
     ++twin.presents;
     twin.shown_pixels = s.pixel_version;
     twin.shown_palette = s.palette_version;
@@ -53,22 +61,22 @@ void present_if_due(GameTime from) {
 }
 
 void advance(GameTime target, WaitKind) {
-    const GameTime from = machine.now;
+    const GameTime from = machine::clock.now;
     ++twin.waits;
-    machine.now = std::max(from, target);
+    machine::clock.now = std::max(from, target);
     deliver_keys();
     present_if_due(from);
-    retire_tones(machine.now);
-    if (twin.signal && machine.now >= twin.signal_at) std::raise(std::exchange(twin.signal, 0));
-    if (machine.now > twin.limit) throw headless::TimeLimitReached{};
+    retire_tones(machine::clock.now);
+    if (twin.signal && machine::clock.now >= twin.signal_at) std::raise(std::exchange(twin.signal, 0));
+    if (machine::clock.now > twin.limit) throw headless::TimeLimitReached{};
 }
 
 void display_mode_changed() {
-    if (machine.screen.mode != DisplayMode::Text80) twin.has_screen = true;
+    if (machine::screen.mode != DisplayMode::Text80) twin.has_screen = true;
 }
 
-void palette_written(int index, Rgb6 color) {
-    if (twin.keep_logs) twin.palette_writes.push_back({machine.now, index, color});
+void palette_written(int index, const Rgb6& color) {
+    if (twin.keep_logs) twin.palette_writes.push_back({machine::clock.now, index, color});
 }
 
 void tone_scheduled(const Tone& tone) {
@@ -80,7 +88,7 @@ bool has_screen() { return twin.has_screen; }
 bool fatal_report(const std::string& text) {
     twin.fatal_text = text;
     // Never waits for a key that is not already there.
-    return twin.has_screen && !machine.keys.empty();
+    return twin.has_screen && !machine::keys.empty();
 }
 
 void exit_program(int status) { throw headless::ProgramEnd{status}; }
@@ -90,15 +98,27 @@ void exit_program(int status) { throw headless::ProgramEnd{status}; }
 const Backend headless_backend = {advance, display_mode_changed, palette_written, tone_scheduled,
                                   has_screen, fatal_report, exit_program};
 
-// Where a window backend is linked in, its strong definition wins.
-__attribute__((weak)) const Backend* default_backend() { return &headless_backend; }
-
 namespace headless {
 
+// Every subsystem's state, each where its folder declares it: a state
+// added to the machine is added here too.
 void reset() {
     stop_replay();
-    machine = Machine{};
-    machine.backend = &headless_backend;
+    machine::clock = {};
+    machine::random = {};
+    machine::in_fatal_report = false;
+    machine::test_seam = {};
+    machine::screen = {};
+    machine::tones = {};
+    machine::keys = {};
+    machine::input = {};
+    machine::file = {};
+    machine::settings_disk = &real_settings_disk;
+    machine::missing_file_hint = {};
+    machine::overlay = {};
+    machine::replay = {};
+    machine::replay_hooks = &no_replay;
+    use_backend(headless_backend);
     twin = Twin{};
 }
 
@@ -122,14 +142,14 @@ void schedule_signal(GameTime at, int signal) {
 void set_time_limit(GameTime limit) { twin.limit = limit; }
 
 void script_random(std::vector<double> values) {
-    machine.scripted_random.insert(machine.scripted_random.end(), values.begin(), values.end());
+    machine::test_seam.scripted_random.insert(machine::test_seam.scripted_random.end(), values.begin(), values.end());
 }
 
 const std::vector<ToneRecord>& tone_log() { return twin.tones; }
 const std::vector<PaletteWrite>& palette_log() { return twin.palette_writes; }
-GameTime now() { return machine.now; }
+GameTime now() { return machine::clock.now; }
 const std::string& fatal_text() { return twin.fatal_text; }
-void quiet_fatal_reports(bool quiet) { machine.fatal_report_to_stderr = !quiet; }
+void quiet_fatal_reports(bool quiet) { machine::test_seam.quiet_fatal_reports = quiet; }
 int presents() { return twin.presents; }
 std::uint64_t waits() { return twin.waits; }
 void keep_logs(bool keep) { twin.keep_logs = keep; }

@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
+
+extern const Backend headless_backend;
 
 namespace headless {
 

@@ -15,7 +15,7 @@ struct CellRead {
 };
 
 CellRead read_cell(int row, int column) {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     const int x0 = (column - 1) * kGlyphWidth, y0 = (row - 1) * s.cell_height;
     if (row < 1 || column < 1 || x0 + kGlyphWidth > s.width || y0 + s.cell_height > s.height) return {'?', -1};
     auto at = [&](int x, int y) {
@@ -57,14 +57,14 @@ CellRead read_cell(int row, int column) {
 }  // namespace
 
 int pixel(int x, int y) {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return -1;
     return s.pixels[static_cast<std::size_t>(y) * s.width + static_cast<std::size_t>(x)];
 }
 
 Rgb6 palette(int index) {
     if (index < 0 || index > 255) return {};
-    return machine.screen.palette[static_cast<std::size_t>(index)];
+    return machine::screen.palette[static_cast<std::size_t>(index)];
 }
 
 std::string screen_text(int row, int column, int length) {
@@ -76,7 +76,7 @@ std::string screen_text(int row, int column, int length) {
 int text_color_at(int row, int column) { return read_cell(row, column).color; }
 
 bool write_png(const std::string& path) {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     std::vector<std::uint8_t> rgb;
     rgb.reserve(s.pixels.size() * 3);
     for (const std::uint8_t p : s.pixels) {

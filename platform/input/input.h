@@ -4,9 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+
+#include "platform/present/overlay.h"
 
 enum class PadControl : std::uint8_t {
     Up, Down, Left, Right,                  // the D-pad
@@ -42,9 +46,20 @@ struct Input {
     std::array<std::string, 5> turn_left{}, turn_right{};
     std::array<PadSlot, kMaxPads> pads{};
     bool held = false;             // the round is paused
+    Overlay under_pause;           // what the pause lies over, given back when it ends
 };
 
+constexpr std::size_t kKeyQueueCapacity = 15;
+
+namespace machine {
+extern std::deque<std::string> keys;  // the type-ahead, at most 15
+extern Input input;                   // steering keys, pads, the pause
+}
+
 // ---- Keyboard --------------------------------------------------------------
+// Into the type-ahead; dropped when 15 already wait.
+void push_key(std::string key);
+
 // The key that the place where a US keyboard has `us_key` (unshifted) gives
 // during a round, when that place steers a cycle: the character a US keyboard
 // types there, "Q" with Shift, "+" for Shift and "=". nullopt outside a round
@@ -63,9 +78,6 @@ void hold_round();
 // then). `resumes` is false for presses that must not resume: a modifier, a
 // key's auto-repeat, a stick.
 bool held_takes_press(bool resumes);
-// Game time stands still while the window lives: a round held, or a watched
-// replay paused by its viewer or stopped at its note.
-bool game_time_held();
 
 // ---- Pads ------------------------------------------------------------------
 // A pad came: its place 0..3, the one it had when it returns; -1 when four

@@ -3,19 +3,19 @@
 // elsewhere a pad is the arrows, Enter and Esc.
 #include <string_view>
 
-#include "platform/machine/machine.h"
+#include "platform/input/input.h"
 
 namespace {
 
 using namespace std::string_view_literals;
 
 PadSlot* slot_of(int instance) {
-    for (PadSlot& pad : machine.input.pads)
+    for (PadSlot& pad : machine::input.pads)
         if (pad.connected && pad.instance == instance) return &pad;
     return nullptr;
 }
 
-int index_of(const PadSlot& pad) { return static_cast<int>(&pad - machine.input.pads.data()); }
+int index_of(const PadSlot& pad) { return static_cast<int>(&pad - machine::input.pads.data()); }
 
 bool is_direction(PadControl c) {
     switch (c) {
@@ -40,7 +40,7 @@ std::string_view key_outside_round(PadControl c) {
 }
 
 std::string_view key_in_round(const PadSlot& pad, PadControl c) {
-    const Input& in = machine.input;
+    const Input& in = machine::input;
     const int cycle = pad_cycle(index_of(pad));
     switch (c) {
     case PadControl::Left: case PadControl::LeftShoulder: case PadControl::StickLeft:
@@ -54,7 +54,7 @@ std::string_view key_in_round(const PadSlot& pad, PadControl c) {
 
 void press(PadSlot& pad, PadControl control, bool button, std::uint64_t ms) {
     if (held_takes_press(button)) return;
-    if (machine.input.in_round) {
+    if (machine::input.in_round) {
         if (control == PadControl::Start) return hold_round();
         const std::string_view key = key_in_round(pad, control);
         if (!key.empty()) push_key(std::string(key));
@@ -85,7 +85,7 @@ int stick_position(int was, int value) {
 }  // namespace
 
 int pad_connected(const std::string& identity, int instance) {
-    auto& pads = machine.input.pads;
+    auto& pads = machine::input.pads;
     if (const PadSlot* known = slot_of(instance)) return index_of(*known);
     PadSlot* place = nullptr;
     for (PadSlot& pad : pads)
@@ -137,8 +137,8 @@ void pad_axis_moved(int instance, PadAxis axis, int value, std::uint64_t ms) {
 }
 
 void pad_repeat_due(std::uint64_t ms) {
-    if (machine.input.in_round || machine.input.held) return;
-    for (PadSlot& pad : machine.input.pads) {
+    if (machine::input.in_round || machine::input.held) return;
+    for (PadSlot& pad : machine::input.pads) {
         if (!pad.connected || !pad.repeating || ms < pad.next_repeat_ms) continue;
         push_key(std::string(key_outside_round(*pad.repeating)));
         // After a stall the repeat picks up from now rather than in a burst.
@@ -148,7 +148,7 @@ void pad_repeat_due(std::uint64_t ms) {
 }
 
 int pad_cycle(int slot) {
-    const Input& in = machine.input;
+    const Input& in = machine::input;
     if (!in.in_round) return 0;
     int humans = 0;
     for (int k = 1; k <= 4; ++k)

@@ -1,25 +1,25 @@
-#include "platform/machine/machine.h"
-#include "platform/replay/watch_overlay.h"
+#include "platform/input/input.h"
+#include "platform/present/overlay.h"
 
 void hold_round() {
-    Input& in = machine.input;
+    Input& in = machine::input;
     if (!in.in_round || in.held) return;
     in.held = true;
+    in.under_pause = machine::overlay;
     show_overlay({"PAUSED"}, true);
 }
 
 bool held_takes_press(bool resumes) {
-    Input& in = machine.input;
+    Input& in = machine::input;
     if (!in.held) return false;
     if (resumes) {
         in.held = false;
-        // A watched replay's controls come back from under the pause.
-        show_watch_overlay();
+        // What the pause lay over (a watched replay's controls) comes back.
+        const Overlay& under = in.under_pause;
+        if (under.shown)
+            show_overlay(under.lines, under.dim, under.place);
+        else
+            hide_overlay();
     }
     return true;
-}
-
-bool game_time_held() {
-    const ReplaySession& r = machine.replay;
-    return machine.input.held || (r.mode == ReplayMode::Watching && r.paused && !r.stop);
 }

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/machine/machine.h"
+#include "platform/screen/screen.h"
 
 namespace {
 
@@ -12,9 +12,9 @@ void put_at(int row, int column, std::string_view text) {
 }  // namespace
 
 std::string read_line() {
-    const int row = machine.screen.text_row;
-    const int first = machine.screen.text_column;
-    const int columns = machine.screen.text_columns;
+    const int row = machine::screen.text_row;
+    const int first = machine::screen.text_column;
+    const int columns = machine::screen.text_columns;
     // The echo never leaves its row; the caret shows only while it has a cell.
     const int room = std::max(0, columns - first + 1);
     std::string line;

@@ -3,7 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/machine/machine.h"
+#include "platform/platform.h"
+#include "platform/input/input.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ char us_typed(char us_key, bool shifted) {
 
 // The game folds letters to upper case before it compares them.
 bool is_turn_key(char c) {
-    const Input& in = machine.input;
+    const Input& in = machine::input;
     if (!in.in_round) return false;
     for (int k = 1; k <= 4; ++k)
         for (const std::string* key : {&in.turn_left[k], &in.turn_right[k]})
@@ -30,13 +31,13 @@ bool is_turn_key(char c) {
 }
 
 void stop_pad_repeats() {
-    for (PadSlot& pad : machine.input.pads) pad.repeating.reset();
+    for (PadSlot& pad : machine::input.pads) pad.repeating.reset();
 }
 
 }  // namespace
 
 void start_steering(const std::array<SteeringKeys, 5>& cycles) {
-    Input& in = machine.input;
+    Input& in = machine::input;
     in.in_round = true;
     for (int k = 1; k <= 4; ++k) {
         in.turn_left[k] = cycles[k].left;
@@ -46,7 +47,7 @@ void start_steering(const std::array<SteeringKeys, 5>& cycles) {
 }
 
 void stop_steering() {
-    Input& in = machine.input;
+    Input& in = machine::input;
     in.in_round = false;
     in.turn_left = {};
     in.turn_right = {};

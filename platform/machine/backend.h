@@ -1,13 +1,19 @@
-// What the SDL-free core asks of a backend. Each backend (the SDL window, the
-// headless twin, the browser) fills in one table; the program picks one at
-// start, so the game binary can also run a session with no window at all.
+// What the SDL-free core asks of a backend: the window (platform/sdl/), the
+// browser (platform/web/) or the headless twin (platform/headless/). Each
+// fills in one table of seven hooks, and every program chooses one with
+// use_backend before anything else; until then each hook stops the program
+// with a message saying so. Any file of platform/ may include this.
 #pragma once
 
 #include <cstdlib>
 #include <string>
 
-#include "platform/machine/machine.h"
-#include "platform/replay/replay.h"
+#include "platform/machine/ends.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/replay_hooks.h"
+
+struct Rgb6;  // platform/screen/screen.h
+struct Tone;  // platform/sound/tone_queue.h
 
 enum class WaitKind {
     Poll,     // one keyboard poll: the fixed pass cost
@@ -25,7 +31,7 @@ struct Backend {
     // The screen changed mode (size, cell height): resize what shows it.
     void (*display_mode_changed)();
     // A palette entry was written (the headless twin logs it).
-    void (*palette_written)(int index, Rgb6 color);
+    void (*palette_written)(int index, const Rgb6& color);
     // A tone was just scheduled: the audio side may start rendering it.
     void (*tone_scheduled)(const Tone& tone);
     // True once there is a window (or, headless, a display mode) on which the
@@ -40,29 +46,24 @@ struct Backend {
     void (*exit)(int status);
 };
 
-extern const Backend headless_backend;  // platform/headless/headless.cpp
-extern const Backend sdl_backend;       // platform/sdl/backend.cpp, in the window build only
-extern const Backend web_backend;       // platform/web/backend.cpp, in the web build only
+namespace machine {
+extern const Backend* backend;
+}
 
-// The backend a fresh Machine starts with: the window or the browser where
-// one is linked in, else the headless twin.
-const Backend* default_backend();
 void use_backend(const Backend& backend);
 
 // A stop signal is taken before a wait, where playback looks for the end
 // of a recording cut short, so both see the same moment.
 inline void backend_advance(GameTime target, WaitKind kind) {
     end_if_stop_signalled();
-    if (replay_playing()) replay_before_advance();
-    machine.backend->advance(target, kind);
+    machine::replay_hooks->before_wait();
+    machine::backend->advance(target, kind);
 }
-inline void backend_display_mode_changed() { machine.backend->display_mode_changed(); }
-inline void backend_palette_written(int index, Rgb6 color) { machine.backend->palette_written(index, color); }
-inline void backend_tone_scheduled(const Tone& tone) { machine.backend->tone_scheduled(tone); }
-inline bool backend_has_screen() { return machine.backend->has_screen(); }
-inline bool backend_fatal_report(const std::string& text) { return machine.backend->fatal_report(text); }
+inline void backend_display_mode_changed() { machine::backend->display_mode_changed(); }
+inline bool backend_has_screen() { return machine::backend->has_screen(); }
+inline bool backend_fatal_report(const std::string& text) { return machine::backend->fatal_report(text); }
 [[noreturn]] inline void backend_exit(int status) {
-    replay_session_ends(status);
-    machine.backend->exit(status);
+    machine::replay_hooks->session_ends(status);
+    machine::backend->exit(status);
     std::abort();
 }

@@ -1,7 +1,12 @@
 #include <ctime>
 
 #include "platform/machine/backend.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/test_seam.h"
+
+namespace machine {
+GameClock clock;
+}
 
 // Boundary k sits at floor(k * 910000 / 60): integers only, so a thousand
 // refreshes later the grid has not moved by a unit.
@@ -12,11 +17,11 @@ GameTime refresh_boundary_after(GameTime t) {
 }
 
 void wait_for_refresh() {
-    backend_advance(refresh_boundary_after(machine.now), WaitKind::Refresh);
+    backend_advance(refresh_boundary_after(machine::clock.now), WaitKind::Refresh);
 }
 
 double seconds_since_midnight() {
-    if (machine.fixed_clock) return *machine.fixed_clock;
+    if (machine::test_seam.fixed_clock) return *machine::test_seam.fixed_clock;
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm local{};

@@ -6,9 +6,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "platform/machine/backend.h"
-#include "platform/replay/replay.h"
+#include "platform/machine/replay_hooks.h"
+
+namespace machine {
+bool in_fatal_report = false;
+}
 
 namespace {
 
@@ -28,8 +33,9 @@ extern "C" void on_stop_signal(int signal) {
 
 // `signal` 0: the close button.
 [[noreturn]] void end_as_asked(int signal) {
-    const int status = machine.in_fatal_report ? 1 : 0;
-    replay_ended_on_request(status, signal);
+    const int status = machine::in_fatal_report ? 1 : 0;
+    machine::replay_hooks->ended_on_request(status, signal);
+    std::fflush(stdout);
     backend_exit(status);
 }
 
@@ -60,3 +66,5 @@ void end_if_stop_signalled() {
 }
 
 void end_on_request() { end_as_asked(0); }
+
+void end_program(int status) { backend_exit(status); }

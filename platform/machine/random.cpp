@@ -1,8 +1,13 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/machine/machine.h"
-#include "platform/replay/replay.h"
+#include "platform/machine/random.h"
+#include "platform/machine/test_seam.h"
+#include "platform/machine/replay_hooks.h"
+
+namespace machine {
+RandomState random;
+}
 
 namespace {
 
@@ -16,17 +21,17 @@ std::uint64_t splitmix64(std::uint64_t& state) {
 }  // namespace
 
 void seed_random(double seed) {
-    seed = replay_seed(seed);
+    seed = machine::replay_hooks->seed(seed);
     if (seed == 0) seed = 0;  // -0.0 and 0.0 seed alike
     std::uint64_t state = std::bit_cast<std::uint64_t>(seed);
-    machine.random_state = splitmix64(state);
+    machine::random.state = splitmix64(state);
 }
 
 double next_random() {
-    if (!machine.scripted_random.empty()) {
-        const double value = machine.scripted_random.front();
-        machine.scripted_random.pop_front();
+    if (!machine::test_seam.scripted_random.empty()) {
+        const double value = machine::test_seam.scripted_random.front();
+        machine::test_seam.scripted_random.pop_front();
         return value;
     }
-    return static_cast<double>(splitmix64(machine.random_state) >> 11) * 0x1.0p-53;
+    return static_cast<double>(splitmix64(machine::random.state) >> 11) * 0x1.0p-53;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/screen/screen.h"
 
 struct FrameVersions {
     static constexpr std::uint64_t kNothing = ~std::uint64_t{0};

@@ -1,7 +1,12 @@
+#include "platform/present/overlay.h"
+
 #include <algorithm>
 
 #include "platform/screen/font.h"
-#include "platform/machine/machine.h"
+
+namespace machine {
+Overlay overlay;
+}
 
 namespace {
 
@@ -150,7 +155,7 @@ void mark_rows(Scaler& s, const RowBand& band) {
 }  // namespace
 
 void show_overlay(std::vector<std::string> lines, bool dim, OverlayPlace place) {
-    Overlay& o = machine.overlay;
+    Overlay& o = machine::overlay;
     if (o.shown && o.dim == dim && o.place == place && o.lines == lines) return;
     o.shown = true;
     o.dim = dim;
@@ -160,7 +165,7 @@ void show_overlay(std::vector<std::string> lines, bool dim, OverlayPlace place) 
 }
 
 void hide_overlay() {
-    Overlay& o = machine.overlay;
+    Overlay& o = machine::overlay;
     if (!o.shown) return;
     const std::uint64_t version = o.version + 1;
     o = Overlay{};

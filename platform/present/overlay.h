@@ -24,6 +24,10 @@ struct Overlay {
     std::uint64_t version = 0;  // bumped on every change, so presenters show it
 };
 
+namespace machine {
+extern Overlay overlay;
+}
+
 // Showing what is shown already changes nothing, so presenters have nothing new to send.
 void show_overlay(std::vector<std::string> lines, bool dim, OverlayPlace place = OverlayPlace::Centre);
 void hide_overlay();

@@ -4,11 +4,16 @@
 
 #include "platform/machine/backend.h"
 #include "platform/replay/replay.h"
-#include "platform/replay/watch_overlay.h"
+#include "platform/replay/viewer.h"
+#include "platform/screen/screen.h"
+
+namespace machine {
+ReplaySession replay;
+}
 
 namespace {
 
-const ReplayRecord& head() { return machine.replay.head; }
+const ReplayRecord& head() { return machine::replay.head; }
 
 std::string at_poll(std::uint64_t poll) { return "poll " + std::to_string(poll); }
 
@@ -21,9 +26,9 @@ std::string at_moment(const ReplayRecord& r) {
 // A record of this moment, with what the screen shows and has shown.
 ReplayRecord stamped(RecordKind kind) {
     ReplayRecord r = record_at_this_poll(kind);
-    r.time = machine.now;
-    r.hash = screen_hash(machine.screen);
-    r.history = machine.replay.history;
+    r.time = machine::clock.now;
+    r.hash = screen_hash(machine::screen);
+    r.history = machine::replay.history;
     return r;
 }
 
@@ -74,11 +79,11 @@ std::string replay_key(std::string typed) {
     if (!replay_playing()) return typed;
     if (replay_head_is(RecordKind::Key)) {
         std::string key(head().text);
-        machine.replay.checked = true;
+        machine::replay.checked = true;
         next_replay_record();
         return key;
     }
-    if (head().kind != RecordKind::None && head().poll < machine.polls)
+    if (head().kind != RecordKind::None && head().poll < machine::clock.polls)
         replay_diverged(std::string("the game went past ") + at_poll(head().poll) + " without " +
                         record_kind_name(head().kind));
     replay_found_nothing();
@@ -86,33 +91,33 @@ std::string replay_key(std::string typed) {
 }
 
 void replay_before_advance() {
-    const ReplaySession& r = machine.replay;
+    const ReplaySession& r = machine::replay;
     if (r.stop) replay_viewer_left();
     if (head().kind == RecordKind::None) replay_matched_to_the_end();
     if (head().kind == RecordKind::End && head().reason == EndReason::Closed) {
         // Waits that take no time can meet this moment more than once: only
         // a screen that never matched in it diverges, once the game is past.
-        if (machine.now == head().time && machine.polls == head().poll) {
+        if (machine::clock.now == head().time && machine::clock.polls == head().poll) {
             const ReplayRecord played = stamped(RecordKind::End);
             if (played.hash == head().hash && played.history == head().history) replay_matched_to_the_end();
-            machine.replay.closed_unmatched = "the window was closed here; " + differences(played, head());
+            machine::replay.closed_unmatched = "the window was closed here; " + differences(played, head());
         } else if (!r.closed_unmatched.empty()) {
             replay_diverged(r.closed_unmatched);
         }
-        if (machine.now > head().time) replay_diverged("the game went past the moment the window was closed");
+        if (machine::clock.now > head().time) replay_diverged("the game went past the moment the window was closed");
     }
-    if (machine.now > kMaxReplayTime) replay_diverged("the game went on for more than a day");
+    if (machine::clock.now > kMaxReplayTime) replay_diverged("the game went on for more than a day");
 }
 
 void replay_screen_cleared() {
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     // What a screen showed is gone once it is cleared: keep its mark.
-    if (r.mode != ReplayMode::Off) r.history = chain_hash(r.history, screen_hash(machine.screen));
+    if (r.mode != ReplayMode::Off) r.history = chain_hash(r.history, screen_hash(machine::screen));
 }
 
 bool replay_takes_key(const std::string& key) {
     if (!replay_playing()) return false;
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     if (key == "\x1b") {
         r.stop = true;
     } else if (r.note.empty()) {
@@ -127,7 +132,7 @@ bool replay_fatal_report_waits() {
     // A recording that ends right at the report was made where nobody waits,
     // or where the wait was on a terminal; any other waited on a screen,
     // one the window may have opened just for the report.
-    return !(head().kind == RecordKind::End && head().reason == EndReason::Game && head().poll == machine.polls);
+    return !(head().kind == RecordKind::End && head().reason == EndReason::Game && head().poll == machine::clock.polls);
 }
 
 void replay_session_ends(int status) {
@@ -156,7 +161,6 @@ void replay_ended_on_request(int status, int signal) {
         stop_replay();
     }
     if (replay_playing()) replay_interrupted(signal);
-    std::fflush(stdout);
 }
 
 void round_checkpoint(int round, const std::int16_t (&scores)[5]) {
@@ -166,9 +170,9 @@ void round_checkpoint(int round, const std::int16_t (&scores)[5]) {
     for (int k = 1; k <= 4; ++k) played.scores[k - 1] = scores[k];
     if (replay_recording()) write_record(played);
     if (!replay_playing()) return;
-    machine.replay.checked = true;
+    machine::replay.checked = true;
     if (head().kind != RecordKind::Checkpoint)
-        replay_diverged("round " + std::to_string(round) + " ends at " + at_poll(machine.polls) + "; " +
+        replay_diverged("round " + std::to_string(round) + " ends at " + at_poll(machine::clock.polls) + "; " +
                         recorded_instead());
     std::string what = differences(played, head());
     if (played.round != head().round)
@@ -180,8 +184,24 @@ void round_checkpoint(int round, const std::int16_t (&scores)[5]) {
 }
 
 void note_screen(const char* name, bool rounds) {
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     r.place = name;
     r.numbers_rounds = rounds;
     r.rounds_here = 0;
 }
+
+namespace {
+
+void before_wait() {
+    if (replay_playing()) replay_before_advance();
+}
+
+std::optional<bool> fatal_report_waits() {
+    if (!replay_playing()) return std::nullopt;
+    return replay_fatal_report_waits();
+}
+
+}  // namespace
+
+const ReplayHooks replay_session_hooks = {replay_seed, replay_key, replay_takes_key, before_wait, replay_screen_cleared,
+                                          fatal_report_waits, replay_session_ends, replay_ended_on_request};

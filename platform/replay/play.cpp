@@ -11,7 +11,7 @@
 
 #include "platform/machine/backend.h"
 #include "platform/replay/replay.h"
-#include "platform/replay/watch_overlay.h"
+#include "platform/replay/viewer.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool read_replay_file(const std::string& path, std::string& bytes, std::string& 
     return true;
 }
 
-bool checking() { return machine.replay.mode == ReplayMode::Checking; }
+bool checking() { return machine::replay.mode == ReplayMode::Checking; }
 
 std::string seconds(GameTime t) {
     char text[32];
@@ -61,12 +61,12 @@ std::string seconds(GameTime t) {
 
 // "round 2 (poll 1234, 5.678 s)"
 std::string here() {
-    return replay_place() + " (poll " + std::to_string(machine.polls) + ", " + seconds(machine.now) + ")";
+    return replay_place() + " (poll " + std::to_string(machine::clock.polls) + ", " + seconds(machine::clock.now) + ")";
 }
 
 // Where a recording cut off stops: "after round 2", "at the main menu".
 std::string stop_place() {
-    const ReplaySession& r = machine.replay;
+    const ReplaySession& r = machine::replay;
     const std::string last = std::to_string(r.last_round);
     if (r.numbers_rounds) return r.rounds_here > 0 ? "after round " + last : "at round 1";
     return "at " + std::string(r.place) + (r.last_round > 0 ? ", after round " + last : "");
@@ -85,19 +85,19 @@ const char* signal_name(int signal) {
 // the game ending by itself.
 [[noreturn]] void leave(int status) {
     std::fflush(stdout);
-    machine.backend->exit(status);
+    machine::backend->exit(status);
     std::abort();
 }
 
 // Watching: the picture stays, with `note` over it, until the viewer leaves.
 [[noreturn]] void hold_then_leave(int status, const std::string& note) {
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     r.note = note;
     r.hold_status = status;
     r.paused = true;
     show_watch_overlay();
     while (backend_has_screen() && !r.stop) {
-        machine.backend->advance(machine.now + kPassCost, WaitKind::Refresh);
+        machine::backend->advance(machine::clock.now + kPassCost, WaitKind::Refresh);
         end_if_stop_signalled();
     }
     leave(status);
@@ -119,10 +119,11 @@ bool start_playback_of(std::string bytes, const std::string& name, ReplayMode mo
         error = "bad replay " + name + ", byte " + std::to_string(e.offset) + ": " + e.what;
         return false;
     }
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     r.mode = mode;
-    r.disk_below = machine.settings_disk;
-    machine.settings_disk = &replayed_settings_disk;
+    r.disk_below = machine::settings_disk;
+    machine::settings_disk = &replayed_settings_disk;
+    machine::replay_hooks = &replay_session_hooks;
     r.name = name;
     r.game_version = std::string(game_version);
     r.bytes = std::move(bytes);
@@ -130,8 +131,6 @@ bool start_playback_of(std::string bytes, const std::string& name, ReplayMode mo
     r.head_index = 1;
     next_replay_record();
     show_watch_overlay();
-    // Its report would read as ours: the replayed screen shows it.
-    machine.fatal_report_to_stderr = false;
     if (header.game_version != game_version) {
         std::FILE* out = checking() ? stdout : stderr;
         std::fprintf(out, "replay recorded by Strandor %.*s; this is Strandor %.*s: trying it anyway\n",
@@ -152,7 +151,7 @@ bool start_playback(const std::string& path, ReplayMode mode, std::string_view g
 }
 
 void next_replay_record() {
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     ReplayError ignored;
     ++r.head_index;
     // Checked when loaded; a record that will not decode now ends the replay.
@@ -160,12 +159,12 @@ void next_replay_record() {
 }
 
 bool replay_head_is(RecordKind kind) {
-    const ReplayRecord& head = machine.replay.head;
-    return head.kind == kind && head.poll == machine.polls;
+    const ReplayRecord& head = machine::replay.head;
+    return head.kind == kind && head.poll == machine::clock.polls;
 }
 
 std::string recorded_instead() {
-    const ReplayRecord& head = machine.replay.head;
+    const ReplayRecord& head = machine::replay.head;
     if (head.kind == RecordKind::None) return "the recording has nothing more";
     return std::string("the recording has ") + record_kind_name(head.kind) + " at poll " + std::to_string(head.poll);
 }
@@ -173,19 +172,19 @@ std::string recorded_instead() {
 ReplayRecord record_at_this_poll(RecordKind kind) {
     ReplayRecord r;
     r.kind = kind;
-    r.poll = machine.polls;
+    r.poll = machine::clock.polls;
     return r;
 }
 
 std::string replay_place() {
-    const ReplaySession& r = machine.replay;
+    const ReplaySession& r = machine::replay;
     if (r.head.kind == RecordKind::End) return "the end of the session";
     if (r.numbers_rounds) return "round " + std::to_string(r.rounds_here + 1);
     return r.place;
 }
 
 void report_replay_round(const ReplayRecord& recorded, bool match) {
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     if (match) {
         ++r.rounds_here;
         r.last_round = static_cast<int>(recorded.round);
@@ -214,13 +213,13 @@ void replay_viewer_left() { leave(0); }
 // Watching, the viewer has left (at a note, with what the note ends with);
 // checking, the program was told to stop: as shells report a signal's end.
 void replay_interrupted(int signal) {
-    if (!checking()) leave(machine.replay.hold_status);
+    if (!checking()) leave(machine::replay.hold_status);
     std::printf("replay check interrupted by %s at %s: not checked further\n", signal_name(signal), here().c_str());
     leave(signal ? 128 + signal : 1);
 }
 
 void replay_matched_to_the_end() {
-    const ReplaySession& r = machine.replay;
+    const ReplaySession& r = machine::replay;
     if (checking()) {
         if (r.head.kind == RecordKind::End) {
             std::printf("end of the session at %s: match\n", seconds(r.head.time).c_str());
@@ -229,8 +228,8 @@ void replay_matched_to_the_end() {
                         here().c_str());
         } else {
             std::printf("the recording stops %s (poll %llu, %s) without the end of the session: checked that far\n",
-                        stop_place().c_str(), static_cast<unsigned long long>(machine.polls),
-                        seconds(machine.now).c_str());
+                        stop_place().c_str(), static_cast<unsigned long long>(machine::clock.polls),
+                        seconds(machine::clock.now).c_str());
         }
         std::printf("replay ok\n");
         leave(0);

@@ -30,9 +30,9 @@ std::string write_error(int error) {
 
 // The game goes on; only the replay ends here.
 void give_up_recording(const std::string& why) {
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     std::fprintf(stderr, "strandor: the replay %s stops at poll %llu: %s\n", r.name.c_str(),
-                 static_cast<unsigned long long>(machine.polls), why.c_str());
+                 static_cast<unsigned long long>(machine::clock.polls), why.c_str());
     std::fflush(stderr);
     stop_replay();
 }
@@ -85,7 +85,7 @@ int open_replay_file(const std::string& path, bool overwrite, bool& made, std::s
 }  // namespace
 
 void write_record(const ReplayRecord& record) {
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     if (r.mode != ReplayMode::Recording) return;
     const std::string bytes = encode_record(record);
     if (r.written + bytes.size() > kMaxReplayBytes) return give_up_recording("it is full");
@@ -108,10 +108,11 @@ bool start_recording(const std::string& path, std::string_view game_version, boo
         error = "cannot record to " + path + ": " + error;
         return false;
     }
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     r.mode = ReplayMode::Recording;
-    r.disk_below = machine.settings_disk;
-    machine.settings_disk = &recording_settings_disk;
+    r.disk_below = machine::settings_disk;
+    machine::settings_disk = &recording_settings_disk;
+    machine::replay_hooks = &replay_session_hooks;
     r.name = path;
     r.game_version = std::string(game_version.substr(0, kMaxVersionBytes));
     r.fd = fd;
@@ -132,8 +133,9 @@ bool start_recording(const std::string& path, std::string_view game_version, boo
 }
 
 void stop_replay() {
-    ReplaySession& r = machine.replay;
+    ReplaySession& r = machine::replay;
     if (r.fd >= 0) close(r.fd);
-    if (r.disk_below) machine.settings_disk = r.disk_below;
+    if (r.disk_below) machine::settings_disk = r.disk_below;
+    machine::replay_hooks = &no_replay;
     r = ReplaySession{};
 }

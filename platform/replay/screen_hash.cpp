@@ -1,4 +1,5 @@
 #include "platform/replay/replay.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

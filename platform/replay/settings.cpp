@@ -6,10 +6,10 @@
 
 namespace {
 
-const ReplayRecord& head() { return machine.replay.head; }
+const ReplayRecord& head() { return machine::replay.head; }
 
 SettingsRead recording_read(const std::string& name) {
-    SettingsRead got = machine.replay.disk_below->read(name);
+    SettingsRead got = machine::replay.disk_below->read(name);
     ReplayRecord r = record_at_this_poll(RecordKind::SettingsRead);
     r.read_ok = got.error.empty();
     r.read_cut = got.cut;
@@ -19,7 +19,7 @@ SettingsRead recording_read(const std::string& name) {
 }
 
 std::string recording_write(const std::string& name, const std::string& bytes) {
-    std::string error = machine.replay.disk_below->write(name, bytes);
+    std::string error = machine::replay.disk_below->write(name, bytes);
     ReplayRecord r = record_at_this_poll(RecordKind::SettingsSaved);
     r.save = error.empty() ? SaveStage::Saved : SaveStage::Close;
     r.text = error.empty() ? bytes : error;
@@ -42,7 +42,7 @@ std::string replayed_write(const std::string&, const std::string& bytes) {
         replay_diverged("the game saves its settings; " + recorded_instead());
     const bool saved = head().save == SaveStage::Saved;
     std::string text(head().text);
-    machine.replay.checked = true;
+    machine::replay.checked = true;
     next_replay_record();
     if (!saved) return text;
     if (bytes != text) replay_diverged("the settings saved are not those of the recording");

@@ -1,6 +1,8 @@
-#include "platform/replay/watch_overlay.h"
+#include "platform/replay/viewer.h"
 
-#include "platform/machine/machine.h"
+#include "platform/input/input.h"
+#include "platform/present/overlay.h"
+#include "platform/replay/replay.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ void add_wrapped(std::vector<std::string>& lines, const std::string& text) {
 }
 
 std::vector<std::string> watch_overlay_lines() {
-    const ReplaySession& r = machine.replay;
+    const ReplaySession& r = machine::replay;
     if (!r.note.empty()) {
         std::vector<std::string> lines;
         add_wrapped(lines, r.note);
@@ -41,8 +43,13 @@ std::vector<std::string> watch_overlay_lines() {
 }  // namespace
 
 void show_watch_overlay() {
-    if (machine.replay.mode == ReplayMode::Watching)
+    if (machine::replay.mode == ReplayMode::Watching)
         show_overlay(watch_overlay_lines(), false, OverlayPlace::Corner);
     else
         hide_overlay();
+}
+
+bool game_time_held() {
+    const ReplaySession& r = machine::replay;
+    return machine::input.held || (r.mode == ReplayMode::Watching && r.paused && !r.stop);
 }

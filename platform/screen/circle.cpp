@@ -61,7 +61,7 @@ Point arc_point(const Ellipse& e, double angle) {
 // visiting only columns and rows inside the view bounds the cost by the
 // screen, whatever the radius.
 void raster_ellipse(const Ellipse& e, std::uint8_t color) {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     const Coord first_x = std::max<Coord>(-e.rx, s.view_x1 - e.centre.x);
     const Coord last_x = std::min<Coord>(e.rx, s.view_x2 - e.centre.x);
     for (Coord dx = first_x; dx <= last_x; ++dx) {
@@ -82,7 +82,7 @@ void raster_ellipse(const Ellipse& e, std::uint8_t color) {
 
 void draw_circle(double cx, double cy, double radius, int color, std::optional<double> start,
                  std::optional<double> end, std::optional<double> aspect) {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     s.last_x = cx, s.last_y = cy;
     if (!screen_has_pixels()) return;
     const Coord r = round_half_even(radius);

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "platform/machine/machine.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

@@ -1,12 +1,16 @@
 #include <algorithm>
 
 #include "platform/machine/backend.h"
-#include "platform/machine/machine.h"
-#include "platform/replay/replay.h"
+#include "platform/screen/screen.h"
+
+namespace machine {
+ScreenModel screen;
+}
+#include "platform/machine/replay_hooks.h"
 
 void set_display_mode(DisplayMode mode) {
-    replay_screen_cleared();
-    ScreenModel& s = machine.screen;
+    machine::replay_hooks->screen_cleared();
+    ScreenModel& s = machine::screen;
     s.mode = mode;
     switch (mode) {
     case DisplayMode::Graphics320:
@@ -32,8 +36,8 @@ void set_display_mode(DisplayMode mode) {
 }
 
 void clear_screen() {
-    replay_screen_cleared();
-    ScreenModel& s = machine.screen;
+    machine::replay_hooks->screen_cleared();
+    ScreenModel& s = machine::screen;
     std::fill(s.pixels.begin(), s.pixels.end(), std::uint8_t{0});
     s.text_row = 1, s.text_column = 1;
     ++s.pixel_version;

@@ -7,7 +7,7 @@
 // alone cannot tell where the fill has already been.
 void flood_fill(double x, double y, int paint, std::optional<int> border) {
     if (!screen_has_pixels()) return;
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     const Point seed = to_screen(x, y);
     if (!in_view(seed.x, seed.y)) return;
     const std::uint8_t fill = color_index(paint);

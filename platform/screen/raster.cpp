@@ -14,7 +14,7 @@ Coord sign_of(Coord v) { return (v > 0) - (v < 0); }
 // instead of walking in from a far-off end.
 void raster_line(Point a, Point b, std::uint8_t color) {
     if (!screen_has_pixels()) return;
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     const Coord dx = b.x - a.x, dy = b.y - a.y;
     const bool x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     const Coord major = x_major ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
@@ -59,7 +59,7 @@ void raster_line(Point a, Point b, std::uint8_t color) {
 
 void raster_fill(Point a, Point b, std::uint8_t color) {
     if (!screen_has_pixels()) return;
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     const Coord x1 = std::max<Coord>(std::min(a.x, b.x), s.view_x1);
     const Coord x2 = std::min<Coord>(std::max(a.x, b.x), s.view_x2);
     const Coord y1 = std::max<Coord>(std::min(a.y, b.y), s.view_y1);

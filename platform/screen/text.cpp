@@ -8,7 +8,7 @@ namespace {
 
 // Text ignores the view but never leaves the screen.
 void draw_cell(int row, int column, unsigned char c) {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     const int x0 = (column - 1) * kGlyphWidth, y0 = (row - 1) * s.cell_height;
     if (x0 < 0 || y0 < 0 || x0 + kGlyphWidth > s.width || y0 + s.cell_height > s.height) return;
     const std::uint8_t* rows = glyph_rows(c);
@@ -23,23 +23,23 @@ void draw_cell(int row, int column, unsigned char c) {
 
 // Past the last row the position stays on it: the screen never scrolls.
 void next_row() {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     s.text_column = 1;
     s.text_row = std::min(s.text_row + 1, s.text_rows);
 }
 
 }  // namespace
 
-void set_text_color(int color) { machine.screen.text_color = color; }
+void set_text_color(int color) { machine::screen.text_color = color; }
 
 void set_text_position(int row, int column) {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     s.text_row = std::clamp(row, 1, std::max(s.text_rows, 1));
     s.text_column = std::clamp(column, 1, std::max(s.text_columns, 1));
 }
 
 void print_text(std::string_view text, LineEnd end) {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     for (const char ch : text) {
         draw_cell(s.text_row, s.text_column, static_cast<unsigned char>(ch));
         if (++s.text_column > s.text_columns) next_row();

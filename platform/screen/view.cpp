@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "platform/machine/machine.h"
+#include "platform/screen/screen.h"
 
 void set_view(double x1, double y1, double x2, double y2, ViewOrigin origin) {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     auto clamp_to = [](long v, int size) { return static_cast<int>(std::clamp<long>(v, 0, std::max(size - 1, 0))); };
     const long ax = round_half_even(x1), bx = round_half_even(x2);
     const long ay = round_half_even(y1), by = round_half_even(y2);
@@ -22,7 +22,7 @@ void set_view(double x1, double y1, double x2, double y2, ViewOrigin origin) {
 }
 
 void reset_view() {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     s.view_x1 = 0, s.view_y1 = 0;
     s.view_x2 = s.width - 1, s.view_y2 = s.height - 1;
     s.origin_x = 0, s.origin_y = 0;

@@ -12,8 +12,13 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/replay/viewer.h"
 #include "platform/machine/backend.h"
 #include "platform/sdl/sdl.h"
+#include "platform/machine/game_time.h"
+#include "platform/sound/tone_queue.h"
+#include "platform/input/input.h"
+#include "platform/replay/replay.h"
 
 namespace {
 
@@ -95,21 +100,21 @@ Clock::time_point wake_time(GameTime target, WaitKind kind, GameTime reached) {
 
 double sdl_seconds_behind() {
     if (!pace.anchored) return 0;
-    return std::max(0.0, std::chrono::duration<double>(Clock::now() - real_time_of(machine.now)).count());
+    return std::max(0.0, std::chrono::duration<double>(Clock::now() - real_time_of(machine::clock.now)).count());
 }
 
 void sdl_advance(GameTime target, WaitKind kind) {
-    target = std::max(target, machine.now);
-    const int speed = machine.replay.fast ? 4 : 1;
+    target = std::max(target, machine::clock.now);
+    const int speed = machine::replay.fast ? 4 : 1;
     if (speed != pace.speed) {
         pace.speed = speed;
         pace.anchored = false;
     }
     if (kind == WaitKind::Tone) sdl_latch_frame();
     Clock::time_point real = Clock::now();
-    const Clock::duration lag = real - real_time_of(machine.now);
+    const Clock::duration lag = real - real_time_of(machine::clock.now);
     if (!pace.anchored || lag - pace.woke_late > kDroppedStall || lag > kDroppedLag) {
-        anchor(real, machine.now);
+        anchor(real, machine::clock.now);
         pace.woke_late = {};
     } else {
         pace.woke_late = std::clamp(lag, Clock::duration::zero(), pace.woke_late);
@@ -120,22 +125,22 @@ void sdl_advance(GameTime target, WaitKind kind) {
         pump_if_due(real);
         if (game_time_held()) {
             // Game time stands where it got to; the clock picks up afresh after.
-            const GameTime reached = std::clamp(game_time_at(real), machine.now, target);
+            const GameTime reached = std::clamp(game_time_at(real), machine::clock.now, target);
             sdl_hold_while_paused(reached);
             real = Clock::now();
             anchor(real, reached);
             due = real_time_of(target);
         }
-        const GameTime reached = std::clamp(game_time_at(real), machine.now, target);
+        const GameTime reached = std::clamp(game_time_at(real), machine::clock.now, target);
         sdl_present_if_due(reached);
         // The viewer ended the replay: the next wait takes the program out.
-        if (due - real <= kAllowedLead || machine.replay.stop) break;
+        if (due - real <= kAllowedLead || machine::replay.stop) break;
         const Clock::time_point wake = wake_time(target, kind, reached);
         wait_until(wake);
         real = Clock::now();
         if (real > wake) pace.woke_late += real - wake;
     }
-    machine.now = target;
+    machine::clock.now = target;
     sdl_present_if_due(target);
-    retire_tones(machine.now);
+    retire_tones(machine::clock.now);
 }

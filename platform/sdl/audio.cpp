@@ -179,7 +179,7 @@ void sdl_queue_tone(const Tone& tone) {
     // where its game time falls, not where the game got round to it.
     const std::int64_t behind =
         std::min(static_cast<std::int64_t>(sdl_seconds_behind() * s.rate), audio.latency_samples);
-    synth_schedule(s, tone, machine.now, heard_now + audio.latency_samples - behind);
+    synth_schedule(s, tone, machine::clock.now, heard_now + audio.latency_samples - behind);
     audio.silent_samples = 0;
     if (audio.device == 0 && audio.keeper) {
         audio.open_wanted = true;

@@ -3,15 +3,20 @@
 
 #include <cstdlib>
 
-#include "platform/machine/backend.h"
+#include "platform/sdl/backend.h"
+
 #include "platform/sdl/sdl.h"
+#include "platform/screen/screen.h"
+#include "platform/sound/tone_queue.h"
+#include "platform/replay/replay.h"
+#include "platform/machine/backend.h"
 
 namespace {
 
 void display_mode_changed() {
     // The exit mode needs no picture, so a program that never draws never
     // opens a window.
-    if (machine.screen.mode != DisplayMode::Text80 && !sdl_has_window()) {
+    if (machine::screen.mode != DisplayMode::Text80 && !sdl_has_window()) {
         sdl_open_window();
         sdl_open_audio();
         sdl_open_pads();
@@ -19,12 +24,12 @@ void display_mode_changed() {
     sdl_mode_changed();
 }
 
-void palette_written(int, Rgb6) {}
+void palette_written(int, const Rgb6&) {}
 
 void tone_scheduled(const Tone& tone) {
     sdl_open_audio();
     // A replay run four times faster is watched, not heard.
-    if (!machine.replay.fast) sdl_queue_tone(tone);
+    if (!machine::replay.fast) sdl_queue_tone(tone);
 }
 
 bool has_screen() { return sdl_has_window(); }
@@ -51,5 +56,3 @@ void sdl_shut_down(int status) {
 
 const Backend sdl_backend = {sdl_advance, display_mode_changed, palette_written, tone_scheduled,
                              has_screen, fatal_report, exit_program};
-
-const Backend* default_backend() { return &sdl_backend; }

@@ -10,6 +10,8 @@
 #include "platform/input/pc_scan_codes.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/stats.h"
+#include "platform/input/input.h"
+#include "platform/machine/ends.h"
 
 namespace {
 
@@ -150,7 +152,7 @@ void handle_event(const SDL_Event& event) {
 }
 
 void note_key_time(std::size_t waiting) {
-    if (machine.keys.size() != waiting)
+    if (machine::keys.size() != waiting)
         sdl_stats.last_key_ns = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(
                 std::chrono::steady_clock::now().time_since_epoch()).count());
@@ -170,7 +172,7 @@ void sdl_pump_events() {
     end_if_stop_signalled();  // here too, so a long wait does not hold it up
     if (!sdl_has_window()) return;
     SDL_Event event;
-    const std::size_t waiting = machine.keys.size();
+    const std::size_t waiting = machine::keys.size();
     sdl_key_places_pump_starts();
     while (SDL_PollEvent(&event))
         if (sdl_key_places_see(event)) handle_event(event);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/sdl/sdl.h"
+#include "platform/input/input.h"
 
 namespace {
 

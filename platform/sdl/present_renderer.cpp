@@ -129,7 +129,7 @@ bool make_overlaid_rows(OverlaidRows& o, SDL_Renderer* renderer, const Picture& 
     set_scaler_size(s, p.width, p.height, rect.w, rect.h);
     if (o.texture && p.frame == o.made_from && s.primed) return true;
     resample_changed_rows(s, p.pixels, lookup);
-    const RowBand rows = mark_overlay_rows(machine.overlay, o.laid, s, p.width, p.height);
+    const RowBand rows = mark_overlay_rows(machine::overlay, o.laid, s, p.width, p.height);
     if (rows.count <= 0) return false;
     bool whole = false;
     if (!o.texture || o.width != rect.w || !(o.rows == rows)) {
@@ -147,7 +147,7 @@ bool make_overlaid_rows(OverlaidRows& o, SDL_Renderer* renderer, const Picture& 
         auto* pixels = static_cast<std::uint32_t*>(locked);
         const std::ptrdiff_t step = pitch / 4;
         for (int y = 0; y < rows.count; ++y) blend_output_row(s, rows.first + y, pixels + y * step);
-        compose_overlay(machine.overlay, {pixels, step, rows.first, rect.w, rect.h, p.width, p.height, 0xFF000000u},
+        compose_overlay(machine::overlay, {pixels, step, rows.first, rect.w, rect.h, p.width, p.height, 0xFF000000u},
                         rows.first, rows.count);
         SDL_UnlockTexture(o.texture);
     }
@@ -158,7 +158,7 @@ bool make_overlaid_rows(OverlaidRows& o, SDL_Renderer* renderer, const Picture& 
 // The overlay over the picture drawn at `rect`, when there is one.
 void draw_overlay(OverlaidRows& o, SDL_Renderer* renderer, const Picture& p, const SDL_Rect& rect,
                   const std::array<std::uint32_t, 256>& lookup) {
-    if (!machine.overlay.shown || p.width <= 0 || p.height <= 0 || rect.w <= 0 || rect.h <= 0 ||
+    if (!machine::overlay.shown || p.width <= 0 || p.height <= 0 || rect.w <= 0 || rect.h <= 0 ||
         !make_overlaid_rows(o, renderer, p, rect, lookup)) {
         if (o.texture) drop_overlaid_rows(o);
         return;

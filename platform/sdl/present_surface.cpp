@@ -97,7 +97,7 @@ void write_bands(const Picture& p) {
     for (const RowBand& band : out.bands) {
         for (int row = band.first; row < band.first + band.count; ++row)
             blend_output_row(s, row, target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch);
-        compose_overlay(machine.overlay, target, band.first, band.count);
+        compose_overlay(machine::overlay, target, band.first, band.count);
     }
     if (locked) SDL_UnlockSurface(into);
 }
@@ -117,7 +117,7 @@ void write_picture(const Picture& p) {
     set_scaler_size(out.scaler, p.width, p.height, out.rect.w, out.rect.h);
     if (p.frame == out.written && out.scaler.primed) return;
     resample_changed_rows(out.scaler, p.pixels, out.lookup);
-    mark_overlay_rows(machine.overlay, out.laid, out.scaler, p.width, p.height);
+    mark_overlay_rows(machine::overlay, out.laid, out.scaler, p.width, p.height);
     dirty_row_bands(out.scaler, out.bands);
     write_bands(p);
     for (const RowBand& band : out.bands) blit_rows(band);

@@ -1,6 +1,7 @@
 // The window's share of keys by place and the pause: a place is named as
 // SDL names a key's place on a US keyboard, whatever the layout.
 #include "platform/sdl/sdl.h"
+#include "platform/input/input.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ bool sdl_round_key_down(const RoundKeyPress& press) {
 }
 
 bool sdl_text_taken() {
-    const bool taken = round_keys.text_taken || machine.input.held;
+    const bool taken = round_keys.text_taken || machine::input.held;
     round_keys.text_taken = false;
     return taken;
 }

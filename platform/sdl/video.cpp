@@ -13,6 +13,9 @@
 #include "platform/present/present_path.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/stats.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
+#include "platform/present/overlay.h"
 
 SdlStats sdl_stats;
 
@@ -123,7 +126,7 @@ bool show(const Picture& picture) {
 }
 
 Picture current_picture() {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     return {current_frame(), s.width, s.height, s.pixels.data(), &s.palette};
 }
 
@@ -201,8 +204,8 @@ void sdl_latch_frame() {
 void sdl_present_if_due(GameTime reached) {
     if (!video.window) return;
     // A new overlay shows now, even while game time stands still.
-    if (machine.overlay.version != video.overlay_version) {
-        video.overlay_version = machine.overlay.version;
+    if (machine::overlay.version != video.overlay_version) {
+        video.overlay_version = machine::overlay.version;
         sdl_show_again();
     }
     // What could not be shown is tried again at the next refresh. Catching
@@ -233,7 +236,7 @@ void sdl_show_again() {
 
 std::optional<GameTime> sdl_present_pending_at() {
     if (!video.window) return std::nullopt;
-    if (!video.presented_once) return machine.now;
+    if (!video.presented_once) return machine::clock.now;
     if (!video.latched.held && current_frame() == video.presented && !video.redraw) return std::nullopt;
     return refresh_boundary_after(video.last_present);
 }

@@ -2,7 +2,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/machine/machine.h"
+#include "platform/platform.h"
+#include "platform/machine/game_time.h"
 #include "platform/sound/tone_queue.h"
 
 namespace {
@@ -100,8 +101,8 @@ void play_music(std::string_view notes) {
             m.octave = std::min(6, m.octave + 1);
         } else if (c == 'M') {
             const char mode = r.peek();
-            if (mode == 'F') machine.tones.foreground = true;
-            else if (mode == 'B') machine.tones.foreground = false;
+            if (mode == 'F') machine::tones.foreground = true;
+            else if (mode == 'B') machine::tones.foreground = false;
             else if (mode == 'N') m.sounding = 7.0 / 8.0;
             else if (mode == 'L') m.sounding = 1.0;
             else if (mode == 'S') m.sounding = 3.0 / 4.0;

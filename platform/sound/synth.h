@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/game_time.h"
+#include "platform/sound/tone_queue.h"
 
 constexpr float kSynthPeak = 0.25f;          // comfortable, leaves headroom
 constexpr double kSynthRampSeconds = 0.001;  // fade at sound/silence edges

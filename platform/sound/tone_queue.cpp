@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "platform/machine/backend.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/game_time.h"
+
+namespace machine {
+ToneQueue tones;
+}
 
 namespace {
 
@@ -13,19 +17,19 @@ constexpr double kLongestTone = 1e13;
 
 std::size_t tones_waiting() {
     std::size_t waiting = 0;
-    for (const Tone& tone : machine.tones.scheduled)
-        if (tone.start > machine.now) ++waiting;
+    for (const Tone& tone : machine::tones.scheduled)
+        if (tone.start > machine::clock.now) ++waiting;
     return waiting;
 }
 
 GameTime first_waiting_start() {
-    for (const Tone& tone : machine.tones.scheduled)
-        if (tone.start > machine.now) return tone.start;
-    return machine.now;
+    for (const Tone& tone : machine::tones.scheduled)
+        if (tone.start > machine::clock.now) return tone.start;
+    return machine::clock.now;
 }
 
 GameTime whole_units(double units) {
-    ToneQueue& q = machine.tones;
+    ToneQueue& q = machine::tones;
     if (!(units > 0)) units = 0;  // also NaN
     const double exact = std::min(units, kLongestTone) + q.carry;
     const double whole = std::max(0.0, std::nearbyint(exact));
@@ -36,33 +40,33 @@ GameTime whole_units(double units) {
 }  // namespace
 
 void retire_tones(GameTime now) {
-    auto& scheduled = machine.tones.scheduled;
+    auto& scheduled = machine::tones.scheduled;
     while (!scheduled.empty() && scheduled.front().end <= now) scheduled.pop_front();
 }
 
 void schedule_tone(double frequency, double units, double sounding) {
-    ToneQueue& q = machine.tones;
+    ToneQueue& q = machine::tones;
     const GameTime length = whole_units(units);
-    retire_tones(machine.now);
+    retire_tones(machine::clock.now);
 
     if (q.foreground) {
-        if (q.queue_end > machine.now) backend_advance(q.queue_end, WaitKind::Tone);
+        if (q.queue_end > machine::clock.now) backend_advance(q.queue_end, WaitKind::Tone);
     } else {
         while (tones_waiting() >= kMaxWaitingTones)
             backend_advance(first_waiting_start(), WaitKind::Tone);
     }
-    retire_tones(machine.now);
+    retire_tones(machine::clock.now);
 
     Tone tone;
     tone.frequency = frequency;
-    tone.start = std::max(machine.now, q.queue_end);
+    tone.start = std::max(machine::clock.now, q.queue_end);
     tone.end = tone.start + length;
     const double share = std::clamp(sounding, 0.0, 1.0);
     tone.sound_end = tone.start + static_cast<GameTime>(std::nearbyint(length * share));
     tone.foreground = q.foreground;
     q.queue_end = tone.end;
     q.scheduled.push_back(tone);
-    backend_tone_scheduled(tone);
+    machine::backend->tone_scheduled(tone);
 }
 
 void play_tone(double frequency, double ticks) {
@@ -70,6 +74,6 @@ void play_tone(double frequency, double ticks) {
 }
 
 void wait_for_tones() {
-    if (machine.tones.queue_end > machine.now) backend_advance(machine.tones.queue_end, WaitKind::Tone);
-    retire_tones(machine.now);
+    if (machine::tones.queue_end > machine::clock.now) backend_advance(machine::tones.queue_end, WaitKind::Tone);
+    retire_tones(machine::clock.now);
 }

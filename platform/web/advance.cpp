@@ -16,7 +16,12 @@
 
 #include <algorithm>
 
+#include "platform/replay/viewer.h"
 #include "platform/web/web.h"
+#include "platform/machine/game_time.h"
+#include "platform/sound/tone_queue.h"
+#include "platform/input/input.h"
+#include "platform/machine/backend.h"
 
 namespace {
 
@@ -69,7 +74,7 @@ void anchor(double real, GameTime game) {
 double wait_while_hidden(double real) {
     if (!page_hidden()) return real;
     while (page_hidden()) real = web_yield(kPausedNapMs, false);
-    anchor(real, machine.now);
+    anchor(real, machine::clock.now);
     return real;
 }
 
@@ -80,7 +85,7 @@ double after_page_ran(double real, GameTime target) {
     for (;;) {
         if (page_hidden()) hold_round();  // in a round only; elsewhere a hidden tab just stops time
         if (!game_time_held()) return wait_while_hidden(real);
-        const GameTime reached = pace.anchored ? std::clamp(game_time_at(real), machine.now, target) : machine.now;
+        const GameTime reached = pace.anchored ? std::clamp(game_time_at(real), machine::clock.now, target) : machine::clock.now;
         web_hold_while_paused();
         real = pace.last_yield = page_clock_ms();
         anchor(real, reached);
@@ -106,14 +111,14 @@ double web_yield(double ms, bool at_frame) {
 }
 
 void web_advance(GameTime target, WaitKind kind) {
-    target = std::max(target, machine.now);
+    target = std::max(target, machine::clock.now);
     if (kind == WaitKind::Tone) web_latch_frame();
     web_test_stop_if_due(target);
 
     double real = page_clock_ms();
     if (real - pace.last_yield >= kLongestRunMs) real = web_yield(0, false);
     if (pace.page_ran || game_time_held()) real = after_page_ran(real, target);
-    if (!pace.anchored || real - real_time_of(machine.now) > kDroppedLagMs) anchor(real, machine.now);
+    if (!pace.anchored || real - real_time_of(machine::clock.now) > kDroppedLagMs) anchor(real, machine::clock.now);
 
     for (;;) {
         const double ahead = real_time_of(target) - real;
@@ -121,12 +126,12 @@ void web_advance(GameTime target, WaitKind kind) {
         real = after_page_ran(kind == WaitKind::Tone ? web_yield(ahead, false) : yield_until_picture(target, real),
                               target);
     }
-    machine.now = target;
+    machine::clock.now = target;
     web_test_deliver_keys();
-    retire_tones(machine.now);
+    retire_tones(machine::clock.now);
 }
 
 // Read by the page's tests and benchmarks.
 extern "C" EMSCRIPTEN_KEEPALIVE double web_game_seconds() {
-    return static_cast<double>(machine.now) / kUnitsPerSecond;
+    return static_cast<double>(machine::clock.now) / kUnitsPerSecond;
 }

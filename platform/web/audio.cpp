@@ -12,6 +12,8 @@
 
 #include "platform/sound/synth.h"
 #include "platform/web/web.h"
+#include "platform/machine/game_time.h"
+#include "platform/sound/tone_queue.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ void web_queue_tone(const Tone& tone) {
         heard_now = audio.callback_position +
                     std::min(static_cast<std::int64_t>(since * s.rate), audio.buffer_samples);
     }
-    synth_schedule(s, tone, machine.now, heard_now + audio.latency_samples);
+    synth_schedule(s, tone, machine::clock.now, heard_now + audio.latency_samples);
     page_tone_queued();
 }
 

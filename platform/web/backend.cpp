@@ -1,19 +1,21 @@
 // The browser backend's table and the hooks that end or report.
 #include <emscripten.h>
 
-#include "platform/machine/backend.h"
+#include "platform/web/backend.h"
 #include "platform/web/web.h"
+#include "platform/screen/screen.h"
+#include "platform/sound/tone_queue.h"
 
 namespace {
 
 bool screen_shown = false;
 
 void display_mode_changed() {
-    if (machine.screen.mode != DisplayMode::Text80) screen_shown = true;
+    if (machine::screen.mode != DisplayMode::Text80) screen_shown = true;
     web_mode_changed();
 }
 
-void palette_written(int, Rgb6) {}
+void palette_written(int, const Rgb6&) {}
 
 void tone_scheduled(const Tone& tone) { web_queue_tone(tone); }
 
@@ -43,5 +45,3 @@ void exit_program(int status) {
 
 const Backend web_backend = {web_advance, display_mode_changed, palette_written, tone_scheduled,
                              has_screen, fatal_report, exit_program};
-
-const Backend* default_backend() { return &web_backend; }

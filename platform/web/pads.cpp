@@ -7,6 +7,7 @@
 
 #include "platform/web/dom/standard_pads.h"
 #include "platform/web/web.h"
+#include "platform/input/input.h"
 
 namespace {
 

@@ -7,6 +7,10 @@
 
 #include "platform/web/dom/test_script.h"
 #include "platform/web/web.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
+#include "platform/input/input.h"
+#include "platform/machine/test_seam.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_test_set_up(const char* query) {
     if (!script) return 0;
     test.on = true;
     test.script = std::move(*script);
-    machine.fixed_clock = test.script.clock;
+    machine::test_seam.fixed_clock = test.script.clock;
     return 1;
 }
 
@@ -37,10 +41,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_test_go_on() { test.stopped_at = -1; }
 
 // The screen as the game holds it, for the driver to compare.
 static_assert(sizeof(Rgb6) == 3, "the driver reads the palette as 768 bytes");
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_screen_pixels() { return machine.screen.pixels.data(); }
-extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return machine.screen.width; }
-extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_height() { return machine.screen.height; }
-extern "C" EMSCRIPTEN_KEEPALIVE const Rgb6* web_screen_palette() { return machine.screen.palette.data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_screen_pixels() { return machine::screen.pixels.data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return machine::screen.width; }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_height() { return machine::screen.height; }
+extern "C" EMSCRIPTEN_KEEPALIVE const Rgb6* web_screen_palette() { return machine::screen.palette.data(); }
 
 void web_test_stop_if_due(GameTime target) {
     if (!test.on) return;
@@ -52,5 +56,5 @@ void web_test_stop_if_due(GameTime target) {
 
 void web_test_deliver_keys() {
     if (!test.on) return;
-    for (std::string& key : take_due_keys(test.script, machine.now)) push_key(std::move(key));
+    for (std::string& key : take_due_keys(test.script, machine::clock.now)) push_key(std::move(key));
 }

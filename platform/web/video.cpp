@@ -8,6 +8,8 @@
 #include "platform/present/frame_latch.h"
 #include "platform/present/scaler.h"
 #include "platform/web/web.h"
+#include "platform/screen/screen.h"
+#include "platform/present/overlay.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ void put_dirty_rows(int screen_w, int screen_h) {
         int end = y;
         for (; end < height && s.dirty_rows[static_cast<std::size_t>(end)]; ++end)
             blend_output_row(s, end, video.picture.data() + static_cast<std::size_t>(end) * static_cast<std::size_t>(width));
-        compose_overlay(machine.overlay, target, y, end - y);
+        compose_overlay(machine::overlay, target, y, end - y);
         page_put_rows(video.picture.data(), width, height, y, end - y);
         y = end;
     }
@@ -76,7 +78,7 @@ void show(const FrameVersions& frame, int width, int height, const std::uint8_t*
     video.redraw = false;
     if (frame == video.scaled && video.scaler.primed) return;
     resample_changed_rows(video.scaler, pixels, video.lookup);
-    mark_overlay_rows(machine.overlay, video.laid, video.scaler, width, height);
+    mark_overlay_rows(machine::overlay, video.laid, video.scaler, width, height);
     put_dirty_rows(width, height);
     video.scaled = frame;
 }
@@ -108,7 +110,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_frame(int canvas_w, int canvas_h) {
         show(l.frame, l.width, l.height, l.pixels.data(), l.palette);
         video.latched.held = false;
     } else if (current_frame() != video.presented || video.redraw) {
-        const ScreenModel& s = machine.screen;
+        const ScreenModel& s = machine::screen;
         show(current_frame(), s.width, s.height, s.pixels.data(), s.palette);
     }
     return video.presents != presents || web_present_pending() ? 1 : 0;

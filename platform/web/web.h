@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/machine/backend.h"
+#include "platform/machine/game_time.h"
+#include "platform/sound/tone_queue.h"
 
 // web_advance.cpp: the backend's advance
 void web_advance(GameTime target, WaitKind kind);

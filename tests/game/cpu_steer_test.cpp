@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/cpu_steer.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support/fixture.h"

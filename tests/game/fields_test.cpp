@@ -6,7 +6,7 @@
 
 #include "game/fields.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "support/fixture.h"

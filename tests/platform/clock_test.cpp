@@ -20,14 +20,14 @@ TEST_F(ClockTest, SixtyRefreshWaitsTakeOneSecondExactly) {
 TEST_F(ClockTest, PresentsOnlyWhenSomethingChangedAndARefreshPassed) {
     wait_for_refresh();
     EXPECT_EQ(headless::presents(), 0);
-    ++machine.screen.pixel_version;
+    ++machine::screen.pixel_version;
     poll_key();  // no boundary crossed yet
     EXPECT_EQ(headless::presents(), 0);
     wait_for_refresh();
     EXPECT_EQ(headless::presents(), 1);
     wait_for_refresh();
     EXPECT_EQ(headless::presents(), 1);
-    ++machine.screen.palette_version;
+    ++machine::screen.palette_version;
     wait_for_refresh();
     EXPECT_EQ(headless::presents(), 2);
 }

@@ -2,6 +2,11 @@
 #include <functional>
 
 #include "platform/files/player_folder.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
+#include "platform/input/input.h"
+#include "platform/machine/ends.h"
+#include "platform/files/fatal_report.h"
 #include "platform_fixture.h"
 
 using FatalReportTest = PlatformTest;
@@ -44,8 +49,8 @@ TEST_F(FatalReportTest, OnScreenItShowsThreeLinesAndTakesAWaitingKey) {
     EXPECT_EQ(headless::palette(0), (Rgb6{0, 0, 0}));
     const int color = headless::text_color_at(1, 1);
     EXPECT_NE(headless::palette(color), (Rgb6{0, 0, 0}));
-    ASSERT_EQ(machine.keys.size(), 1u);  // one key taken, the next left
-    EXPECT_EQ(machine.keys.front(), "y");
+    ASSERT_EQ(machine::keys.size(), 1u);  // one key taken, the next left
+    EXPECT_EQ(machine::keys.front(), "y");
 }
 
 TEST_F(FatalReportTest, OnScreenOnlyAWordLongerThanALineIsBroken) {
@@ -87,9 +92,9 @@ TEST_F(FatalReportTest, EveryWayOutOfAReportEndsNonZero) {
         EXPECT_EQ(status_of([] { poll_key(); }), 0) << "outside a report";
     }
     headless::reset();
-    machine.in_fatal_report = true;
+    machine::in_fatal_report = true;
     EXPECT_EQ(status_of(end_on_request), 1) << "the close button in a report";
-    machine.in_fatal_report = false;
+    machine::in_fatal_report = false;
     EXPECT_EQ(status_of(end_on_request), 0) << "the close button elsewhere";
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
 }

@@ -127,8 +127,8 @@ TEST_F(Pads, PressesShareTheFifteenKeyTypeAhead) {
     pad_connected("pad", 1);
     for (int i = 0; i < 10; ++i) push_key("k");
     for (int i = 0; i < 10; ++i) pad_pressed(1, PadControl::A, 0);
-    EXPECT_EQ(machine.keys.size(), kKeyQueueCapacity);
-    EXPECT_EQ(machine.keys.back(), "\r");
+    EXPECT_EQ(machine::keys.size(), kKeyQueueCapacity);
+    EXPECT_EQ(machine::keys.back(), "\r");
 }
 
 TEST_F(Pads, APadUnpluggedInARoundGetsItsCycleBackOnReturn) {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/machine/machine.h"
+#include "platform/platform.h"
 #include "platform_fixture.h"
 
 namespace {

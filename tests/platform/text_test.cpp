@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/screen/font.h"
-#include "platform/machine/machine.h"
+#include "platform/screen/screen.h"
 #include "platform_fixture.h"
 #include "screen_probe.h"
 
@@ -17,8 +17,8 @@ protected:
 };
 
 void expect_position(int row, int column) {
-    EXPECT_EQ(machine.screen.text_row, row);
-    EXPECT_EQ(machine.screen.text_column, column);
+    EXPECT_EQ(machine::screen.text_row, row);
+    EXPECT_EQ(machine::screen.text_column, column);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "menu_test.h"
-#include "setup/settings_file.h"
+#include "state/settings_file.h"
 #include "setup/setup.h"
 
 namespace {

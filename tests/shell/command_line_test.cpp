@@ -9,7 +9,8 @@
 #include "platform/headless/headless.h"
 #include "platform/files/player_folder.h"
 #include "platform/platform.h"
-#include "setup/settings_file.h"
+#include "platform/files/fatal_report.h"
+#include "state/settings_file.h"
 #include "temp_folder.h"
 
 namespace {

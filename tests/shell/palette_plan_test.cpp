@@ -1,7 +1,7 @@
 #include <array>
 
 #include "platform/headless/headless.h"
-#include "platform/machine/machine.h"
+#include "platform/screen/screen.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "support/fixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/headless/headless.h"
 
 class HeadlessTest : public ::testing::Test {

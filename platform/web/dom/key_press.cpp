@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/web/dom/keys.h"
-#include "platform/machine/machine.h"
+#include "platform/input/input.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/machine/machine.h"
+#include "platform/input/input.h"
 
 namespace {
 

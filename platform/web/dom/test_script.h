@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/game_time.h"
 
 struct ScriptedKey {
     GameTime at = 0;
