@@ -13,6 +13,7 @@
 #include "platform/machine/test_seam.h"
 #include "platform/machine/replay_hooks.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/word_wrap.h"
 
 namespace machine {
 std::vector<std::string> missing_file_hint;
@@ -58,31 +59,6 @@ void wait_for_terminal_key() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
-// Lines of at most `width` characters, broken at blanks where a word fits.
-std::vector<std::string> wrap_words(const std::string& text, std::size_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t blank = text.find(' ', at);
-        std::string word = text.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
-        at = blank == std::string::npos ? text.size() : blank + 1;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        if (!line.empty()) line += ' ';
-        line += word;
-        // Only a word longer than a whole line is broken.
-        while (line.size() > width) {
-            lines.push_back(line.substr(0, width));
-            line.erase(0, width);
-        }
-    }
-    if (!line.empty() || lines.empty()) lines.push_back(line);
-    return lines;
-}
-
 void show_on_screen(const std::vector<std::string>& texts) {
     if (machine::screen.mode == DisplayMode::Text80) set_display_mode(DisplayMode::Graphics320);
     reset_view();
@@ -92,7 +68,10 @@ void show_on_screen(const std::vector<std::string>& texts) {
     set_text_color(15);
     int row = 1;
     for (const std::string& text : texts) {
-        for (const std::string& line : wrap_words(text, static_cast<std::size_t>(machine::screen.text_columns))) {
+        std::vector<std::string> wrapped = wrap_words(text, static_cast<std::size_t>(machine::screen.text_columns));
+        // An empty line of the report still takes its row.
+        if (wrapped.empty()) wrapped.emplace_back();
+        for (const std::string& line : wrapped) {
             set_text_position(row++, 1);
             print_text(line, LineEnd::No);
         }

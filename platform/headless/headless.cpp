@@ -10,6 +10,7 @@
 #include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/machine/ends.h"
+#include "platform/machine/pacer.h"
 #include "platform/machine/random.h"
 #include "platform/machine/test_seam.h"
 #include "platform/present/overlay.h"
@@ -105,6 +106,7 @@ namespace headless {
 void reset() {
     stop_replay();
     machine::clock = {};
+    machine::pacer = {};
     machine::random = {};
     machine::in_fatal_report = false;
     machine::test_seam = {};

@@ -3,35 +3,16 @@
 #include "platform/input/input.h"
 #include "platform/present/overlay.h"
 #include "platform/replay/replay.h"
+#include "platform/screen/word_wrap.h"
 
 namespace {
 
 constexpr std::size_t kLineLength = 48;   // characters before a note wraps
 
-// A long note broken at blanks into lines that fit.
-void add_wrapped(std::vector<std::string>& lines, const std::string& text) {
-    std::string line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
-        if (!line.empty() && line.size() + 1 + word.size() > kLineLength) {
-            lines.push_back(line);
-            line.clear();
-        }
-        if (!line.empty()) line += ' ';
-        line += word;
-        at = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-}
-
 std::vector<std::string> watch_overlay_lines() {
     const ReplaySession& r = machine::replay;
     if (!r.note.empty()) {
-        std::vector<std::string> lines;
-        add_wrapped(lines, r.note);
+        std::vector<std::string> lines = wrap_words(r.note, kLineLength);
         lines.push_back("Esc to leave");
         return lines;
     }

@@ -7,17 +7,17 @@
 // on the sound system; that tone is heard the few milliseconds opening takes
 // later, and the tones after it keep their places from there.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
+#include "platform/machine/game_time.h"
+#include "platform/machine/pacer.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/stats.h"
+#include "platform/sound/audio_anchor.h"
 #include "platform/sound/synth.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Enough that a tone handed over just after a callback is still ahead of the
 // next one; small enough that a turn still sounds like the key press.
@@ -43,9 +43,7 @@ struct Audio {
     Synth synth;
     // Where the device was at the latest callback, to place a new anchor
     // between callbacks.
-    bool called = false;
-    std::int64_t callback_position = 0;
-    Clock::time_point callback_time;
+    AudioClock clock;
 };
 
 Audio audio;
@@ -70,9 +68,7 @@ void SDLCALL fill_buffer(void*, Uint8* stream, int length) {
     if (audio.device == 0 || audio.held) {
         std::memset(stream, 0, static_cast<std::size_t>(length));
     } else {
-        audio.callback_position = audio.synth.position;
-        audio.callback_time = Clock::now();
-        audio.called = true;
+        audio_called(audio.clock, audio.synth, sdl_clock_ns());
         synth_render(audio.synth, reinterpret_cast<float*>(stream), count);
     }
     if (audio.device == 0) return;
@@ -93,7 +89,7 @@ int SDLCALL keep_device(void*) {
         if (rest_due()) {
             const SDL_AudioDeviceID resting = audio.device;
             audio.device = 0;
-            audio.called = false;
+            audio.clock.called = false;
             audio.silent_samples = 0;
             SDL_UnlockMutex(audio.lock);
             SDL_CloseAudioDevice(resting);
@@ -167,19 +163,10 @@ void sdl_open_audio() {
 void sdl_queue_tone(const Tone& tone) {
     if (audio.lock == nullptr) return;
     Locked locked;
-    Synth& s = audio.synth;
-    std::int64_t heard_now = s.position;
-    if (audio.called) {
-        const double since = std::chrono::duration<double>(Clock::now() - audio.callback_time).count();
-        // A stalled device must not push the anchor out of reach.
-        heard_now = audio.callback_position +
-                    std::min(static_cast<std::int64_t>(since * s.rate), audio.buffer_samples);
-    }
-    // A polling game trails real time by up to a refresh; the tone is heard
-    // where its game time falls, not where the game got round to it.
-    const std::int64_t behind =
-        std::min(static_cast<std::int64_t>(sdl_seconds_behind() * s.rate), audio.latency_samples);
-    synth_schedule(s, tone, machine::clock.now, heard_now + audio.latency_samples - behind);
+    const std::int64_t real = sdl_clock_ns();
+    const std::int64_t behind = pace_behind(machine::pacer, real, machine::clock.now);
+    synth_schedule(audio.synth, tone, machine::clock.now,
+                   audio_anchor(audio.clock, audio.synth, real, audio.buffer_samples, audio.latency_samples, behind));
     audio.silent_samples = 0;
     if (audio.device == 0 && audio.keeper) {
         audio.open_wanted = true;

@@ -7,11 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/input/input.h"
+#include "platform/input/key_press.h"
 #include "platform/input/pc_scan_codes.h"
+#include "platform/machine/ends.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/stats.h"
-#include "platform/input/input.h"
-#include "platform/machine/ends.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void text_typed(const char* text) {
     if (sdl_text_taken()) return;
     for (const char* c = text; *c; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
-        if (byte >= 32 && byte <= 126 && !drops_typed_in_round(*c)) push_key(std::string(1, *c));
+        if (byte >= 32 && byte <= 126) type_key(std::string(1, *c));
     }
 }
 

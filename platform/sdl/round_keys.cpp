@@ -1,7 +1,8 @@
 // The window's share of keys by place and the pause: a place is named as
 // SDL names a key's place on a US keyboard, whatever the layout.
-#include "platform/sdl/sdl.h"
 #include "platform/input/input.h"
+#include "platform/input/key_press.h"
+#include "platform/sdl/sdl.h"
 
 namespace {
 
@@ -47,25 +48,17 @@ bool is_modifier(SDL_Keycode key) {
 }  // namespace
 
 bool sdl_round_key_down(const RoundKeyPress& press) {
-    round_keys.text_taken = false;
+    KeyPress key;
+    key.place = us_place(press.place);
+    key.shift = (press.mod & KMOD_SHIFT) != 0;
+    key.chord = (press.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0;
+    key.pause = press.key == SDLK_PAUSE;
     // Modifiers stay out: a window that gets the focus back by Alt+Tab sees Alt go down.
-    if (held_takes_press(!press.repeat && !is_modifier(press.key))) {
-        round_keys.text_taken = true;
-        return true;
-    }
-    if (press.key == SDLK_PAUSE) {
-        hold_round();
-        return true;
-    }
-    // With Ctrl, Alt or AltGr held a place is no turn key, as it was not on a US keyboard.
-    if (press.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) return false;
-    const char place = us_place(press.place);
-    if (!place) return false;
-    const std::optional<std::string> turn = steering_place_key(place, (press.mod & KMOD_SHIFT) != 0);
-    if (!turn) return false;
-    push_key(*turn);
-    round_keys.text_taken = true;
-    return true;
+    key.resumes = !press.repeat && !is_modifier(press.key);
+    // The typed key comes apart, as a text event: taken here, it is dropped there.
+    const KeyTaken taken = press_key(key);
+    round_keys.text_taken = taken == KeyTaken::Resumed || taken == KeyTaken::Steered;
+    return taken != KeyTaken::No;
 }
 
 bool sdl_text_taken() {

@@ -87,11 +87,10 @@ void sdl_round_window_event(const SDL_WindowEvent& event);
 // sdl_pause.cpp: the window while game_time_held(); game time stands at `reached`.
 void sdl_hold_while_paused(GameTime reached);
 
-// sdl_advance.cpp: the backend's advance
+// advance.cpp: the backend's advance
 void sdl_advance(GameTime target, WaitKind kind);
-// How far the game trails real time (0 when it does not): a polling game
-// waits for the refresh and then catches up.
-double sdl_seconds_behind();
+// The monotonic clock the window paces by, in ns.
+std::int64_t sdl_clock_ns();
 
 // sdl_events.cpp
 void sdl_pump_events();

@@ -1,6 +1,7 @@
-// Game time held in step with the page's clock, as in the window. Every wait
-// yields to the browser (ASYNCIFY unwinds the game's own loop and resumes it
-// later), so key events, animation frames and audio run in between.
+// Game time held in step with the page's clock by the pacer of the core
+// (platform/machine/pacer.h), as in the window. Every wait yields to the
+// browser (ASYNCIFY unwinds the game's own loop and resumes it later), so
+// key events, animation frames and audio run in between.
 //
 // As in the window, a polling pass that finds the game ahead has nothing to
 // show before the next picture. When the screen changed it waits for the
@@ -15,18 +16,19 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 
-#include "platform/replay/viewer.h"
-#include "platform/web/web.h"
-#include "platform/machine/game_time.h"
-#include "platform/sound/tone_queue.h"
 #include "platform/input/input.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/pacer.h"
+#include "platform/replay/replay.h"
+#include "platform/replay/viewer.h"
+#include "platform/sound/tone_queue.h"
+#include "platform/web/web.h"
 
 namespace {
 
-constexpr double kAllowedLeadMs = 1;
-constexpr double kDroppedLagMs = 100;
 // A game that is behind still lets the page breathe this often.
 constexpr double kLongestRunMs = 8;
 constexpr int kPausedNapMs = 50;
@@ -37,36 +39,22 @@ constexpr double kFrameLateMs = 100;
 // connected every wait ends this soon to read them, twice a refresh.
 constexpr double kPadReadMs = 500.0 / kRefreshHz;
 
-struct Pace {
-    bool anchored = false;
-    double real_anchor = 0;  // ms of the page clock
-    GameTime game_anchor = 0;
-    double last_yield = 0;
+struct Page {
+    double last_yield = 0;  // ms of the page clock
     // The page runs only while the game waits: only then can the tab have
     // hidden or a key have held the round.
     bool page_ran = false;
 };
 
-Pace pace;
+Page page;
 
 EM_JS(double, page_clock_ms, (), { return performance.now(); });
 EM_JS(int, page_hidden, (), { return document.hidden ? 1 : 0; });
 // platform/web/wait.js
 extern "C" void page_wait(double ms, int at_frame, int draw);
 
-double real_time_of(GameTime t) {
-    return pace.real_anchor + static_cast<double>(t - pace.game_anchor) * 1000.0 / kUnitsPerSecond;
-}
-
-GameTime game_time_at(double real) {
-    return pace.game_anchor + static_cast<GameTime>((real - pace.real_anchor) * kUnitsPerSecond / 1000.0);
-}
-
-void anchor(double real, GameTime game) {
-    pace.anchored = true;
-    pace.real_anchor = real;
-    pace.game_anchor = game;
-}
+std::int64_t ns_of(double ms) { return std::llround(ms * 1e6); }
+double ms_of(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
 
 // Outside a round a hidden tab stops game time too (the browser saves its
 // battery so): nothing moves while nobody can see it, and the game goes on
@@ -74,57 +62,58 @@ void anchor(double real, GameTime game) {
 double wait_while_hidden(double real) {
     if (!page_hidden()) return real;
     while (page_hidden()) real = web_yield(kPausedNapMs, false);
-    anchor(real, machine::clock.now);
+    pace_resume(machine::pacer, ns_of(real), machine::clock.now);
     return real;
 }
 
 // The page has run: it may have been hidden or have lost the focus, or a key
 // may have held the round. A held round keeps the game time it reached.
 double after_page_ran(double real, GameTime target) {
-    pace.page_ran = false;
+    Pacer& pace = machine::pacer;
+    page.page_ran = false;
     for (;;) {
         if (page_hidden()) hold_round();  // in a round only; elsewhere a hidden tab just stops time
         if (!game_time_held()) return wait_while_hidden(real);
-        const GameTime reached = pace.anchored ? std::clamp(game_time_at(real), machine::clock.now, target) : machine::clock.now;
+        const GameTime reached =
+            pace.anchored ? pace_reached(pace, ns_of(real), machine::clock.now, target) : machine::clock.now;
         web_hold_while_paused();
-        real = pace.last_yield = page_clock_ms();
-        anchor(real, reached);
+        real = page.last_yield = page_clock_ms();
+        pace_resume(pace, ns_of(real), reached);
     }
 }
 
-// Until the frame that shows the change, else until the refresh.
-double yield_until_picture(GameTime target, double real) {
-    const double boundary = real_time_of(refresh_boundary_after(target - 1)) - real;
-    if (web_present_pending()) return web_yield(boundary + kFrameLateMs, true);
-    return web_yield(boundary, false);
-}
-
 }  // namespace
+
+std::int64_t web_clock_ns() { return ns_of(page_clock_ms()); }
 
 double web_yield(double ms, bool at_frame) {
     if (web_pads_connected()) ms = std::min(ms, kPadReadMs);
     page_wait(std::max(ms, 0.0), at_frame, web_present_pending());
     web_read_pads();
-    pace.page_ran = true;
-    pace.last_yield = page_clock_ms();
-    return pace.last_yield;
+    page.page_ran = true;
+    page.last_yield = page_clock_ms();
+    return page.last_yield;
 }
 
 void web_advance(GameTime target, WaitKind kind) {
+    Pacer& pace = machine::pacer;
     target = std::max(target, machine::clock.now);
     if (kind == WaitKind::Tone) web_latch_frame();
     web_test_stop_if_due(target);
 
     double real = page_clock_ms();
-    if (real - pace.last_yield >= kLongestRunMs) real = web_yield(0, false);
-    if (pace.page_ran || game_time_held()) real = after_page_ran(real, target);
-    if (!pace.anchored || real - real_time_of(machine::clock.now) > kDroppedLagMs) anchor(real, machine::clock.now);
+    if (real - page.last_yield >= kLongestRunMs) real = web_yield(0, false);
+    if (page.page_ran || game_time_held()) real = after_page_ran(real, target);
+    pace_begin(pace, ns_of(real), machine::clock.now, machine::replay.fast ? 4 : 1);
 
-    for (;;) {
-        const double ahead = real_time_of(target) - real;
-        if (ahead <= kAllowedLeadMs) break;
-        real = after_page_ran(kind == WaitKind::Tone ? web_yield(ahead, false) : yield_until_picture(target, real),
-                              target);
+    while (!pace_due(pace, ns_of(real), target)) {
+        const std::int64_t wake = pace_real_time(pace, pace_wake(target, kind));
+        // A change to show waits for the frame that draws it, a little past
+        // its refresh at most; a tone wait ends on time.
+        const bool frame = kind != WaitKind::Tone && web_present_pending();
+        real = web_yield(ms_of(wake) - real + (frame ? kFrameLateMs : 0), frame);
+        pace_woke(pace, wake, ns_of(real));
+        real = after_page_ran(real, target);
     }
     machine::clock.now = target;
     web_test_deliver_keys();

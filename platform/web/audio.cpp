@@ -10,10 +10,12 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/sound/synth.h"
-#include "platform/web/web.h"
 #include "platform/machine/game_time.h"
+#include "platform/machine/pacer.h"
+#include "platform/sound/audio_anchor.h"
+#include "platform/sound/synth.h"
 #include "platform/sound/tone_queue.h"
+#include "platform/web/web.h"
 
 namespace {
 
@@ -24,15 +26,12 @@ struct Audio {
     Synth synth;
     std::int64_t latency_samples = 0;
     std::int64_t buffer_samples = 0;
-    bool called = false;
-    std::int64_t callback_position = 0;
-    double callback_ms = 0;
+    AudioClock clock;
     std::vector<float> buffer;
 };
 
 Audio audio;
 
-EM_JS(double, audio_clock_ms, (), { return performance.now(); });
 EM_JS(void, page_close_audio, (), { Module.strandor.closeAudio(); });
 EM_JS(void, page_tone_queued, (), { Module.strandor.toneQueued(); });
 
@@ -46,7 +45,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_open(int rate, int buffer) {
     // A script processor hands over one buffer while it plays the one before.
     audio.latency_samples = std::max<std::int64_t>(std::llround(kLatencySeconds * rate), 2 * audio.buffer_samples);
     audio.buffer.assign(static_cast<std::size_t>(audio.buffer_samples), 0.0f);
-    audio.called = false;
+    audio.clock.called = false;
     audio.open = true;
     return audio.buffer.data();
 }
@@ -56,24 +55,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_open(int rate, int buffer) {
 extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_render(int count) {
     if (!audio.open) return 1;
     const auto n = std::min(static_cast<std::size_t>(std::max(count, 0)), audio.buffer.size());
-    audio.callback_position = audio.synth.position;
-    audio.callback_ms = audio_clock_ms();
-    audio.called = true;
+    audio_called(audio.clock, audio.synth, web_clock_ns());
     synth_render(audio.synth, audio.buffer.data(), n);
     return synth_idle(audio.synth) ? 1 : 0;
 }
 
 void web_queue_tone(const Tone& tone) {
     if (!audio.open) return;
-    Synth& s = audio.synth;
-    std::int64_t heard_now = s.position;
-    if (audio.called) {
-        const double since = (audio_clock_ms() - audio.callback_ms) / 1000.0;
-        // A stalled output must not push the anchor out of reach.
-        heard_now = audio.callback_position +
-                    std::min(static_cast<std::int64_t>(since * s.rate), audio.buffer_samples);
-    }
-    synth_schedule(s, tone, machine::clock.now, heard_now + audio.latency_samples);
+    const std::int64_t real = web_clock_ns();
+    const std::int64_t behind = pace_behind(machine::pacer, real, machine::clock.now);
+    synth_schedule(audio.synth, tone, machine::clock.now,
+                   audio_anchor(audio.clock, audio.synth, real, audio.buffer_samples, audio.latency_samples, behind));
     page_tone_queued();
 }
 

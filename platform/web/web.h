@@ -6,8 +6,10 @@
 #include "platform/machine/game_time.h"
 #include "platform/sound/tone_queue.h"
 
-// web_advance.cpp: the backend's advance
+// advance.cpp: the backend's advance
 void web_advance(GameTime target, WaitKind kind);
+// The page's clock, which the pacer and the speaker go by, in ns.
+std::int64_t web_clock_ns();
 // Gives the page the thread for up to `ms`: key events, pads, animation
 // frames and audio run meanwhile. A key, the tab hiding or showing, or with
 // `at_frame` the next animation frame end it sooner; a changed screen is

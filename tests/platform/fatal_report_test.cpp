@@ -63,6 +63,15 @@ TEST_F(FatalReportTest, OnScreenOnlyAWordLongerThanALineIsBroken) {
     EXPECT_EQ(headless::screen_text(4, 1, 3), "in ");
 }
 
+TEST_F(FatalReportTest, OnScreenAnEmptyLineKeepsItsRow) {
+    set_display_mode(DisplayMode::Graphics320);
+    set_missing_file_hint({"", "last"});
+    EXPECT_THROW(fatal_report("File not found", std::source_location::current()), headless::ProgramEnd);
+    // The error, the place in two rows, the empty line, the hint's last line.
+    EXPECT_EQ(headless::screen_text(4, 1, 4), "    ");
+    EXPECT_EQ(headless::screen_text(5, 1, 4), "last");
+}
+
 // A key, the close button or a stop signal: out of a report the status is
 // never 0, at any other time it is.
 TEST_F(FatalReportTest, EveryWayOutOfAReportEndsNonZero) {

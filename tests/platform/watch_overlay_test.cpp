@@ -63,6 +63,11 @@ TEST_F(WatchOverlay, ALongNoteWrapsAtBlanksIntoAsManyLinesAsItTakes) {
     }
     EXPECT_EQ(joined, note);
     expect_corner(lines);
+    // A word longer than a line is broken, as on the fatal report's screen.
+    machine::replay.note = std::string(60, 'x');
+    show_watch_overlay();
+    EXPECT_EQ(machine::overlay.lines, (std::vector<std::string>{std::string(48, 'x'), std::string(12, 'x'),
+                                                                 "Esc to leave"}));
     // Its keys do nothing now but Esc.
     replay_takes_key(" ");
     EXPECT_TRUE(game_time_held());

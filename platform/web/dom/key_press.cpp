@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/input/key_press.h"
 #include "platform/web/dom/keys.h"
-#include "platform/input/input.h"
 
 namespace {
 
@@ -44,21 +44,22 @@ DomKeyAction press_dom_key(const DomKeyEvent& event) {
     // As Alt+Enter in the window: going fullscreen leaves a held round held.
     if (typed.use == DomKeyUse::Fullscreen) return DomKeyAction::Fullscreen;
     const DomKeyAction browser = typed.use == DomKeyUse::Key ? DomKeyAction::GameOnly : DomKeyAction::BrowserKeeps;
-    if (held_takes_press(!event.repeat && !is_modifier(event.key))) return browser;
-    if (event.key == "Pause") {
-        hold_round();
+    KeyPress press;
+    press.place = us_place(event.code);
+    press.shift = event.shift;
+    press.chord = event.ctrl || event.alt || event.meta || event.alt_graph;
+    press.pause = event.key == "Pause";
+    press.resumes = !event.repeat && !is_modifier(event.key);
+    if (typed.use == DomKeyUse::Key || typed.use == DomKeyUse::KeyAndBrowser) press.typed = std::move(typed.key);
+    switch (press_key(press)) {
+    case KeyTaken::Paused:
+    case KeyTaken::Steered:
+    case KeyTaken::Dropped:
         return DomKeyAction::GameOnly;
+    case KeyTaken::Resumed:
+    case KeyTaken::Typed:
+    case KeyTaken::No:
+        break;
     }
-    // With Ctrl, Alt or AltGr held a place is no turn key, as it was not on a US keyboard.
-    if (!event.ctrl && !event.alt && !event.meta && !event.alt_graph)
-        if (const char place = us_place(event.code))
-            if (const std::optional<std::string> turn = steering_place_key(place, event.shift)) {
-                push_key(*turn);
-                return DomKeyAction::GameOnly;
-            }
-    if (typed.use != DomKeyUse::Key && typed.use != DomKeyUse::KeyAndBrowser) return browser;
-    // A turn key's character that came from another place: that place is not a turn key.
-    if (typed.key.size() == 1 && drops_typed_in_round(typed.key[0])) return DomKeyAction::GameOnly;
-    push_key(std::move(typed.key));
     return browser;
 }
