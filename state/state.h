@@ -16,6 +16,13 @@ enum ColorSlot : i16 {
     GridSlot = 5, BorderSlot = 6, ObstacleSlot = 7, MarkerSlot = 8,
 };
 
+// The playing field's pixels on the 320 x 200 screen, inside the border
+// line that runs one pixel round them.
+constexpr int kFieldLeft = 1, kFieldTop = 1, kFieldRight = 311, kFieldBottom = 151;
+// A field's patterns draw in its view, whose origin is its top-left pixel:
+// their random spots fall within 0..309 by 0..149, a pixel short of the far edges.
+constexpr int kPatternSpanX = kFieldRight - kFieldLeft - 1, kPatternSpanY = kFieldBottom - kFieldTop - 1;
+
 enum PlayingField : i16 {
     EmptyField = 1, SpacedSquares, FullSquares, Inkblots, Sand, SlantedLines,
     StraightLines, CircleFrags, Squiggles, Boxes, Straw, Spluts,
