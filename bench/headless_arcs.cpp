@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/screen/raster.h"
+#include "platform/screen/screen.h"
 
 namespace before {
 

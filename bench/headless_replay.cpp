@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "bench/bench.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/test_seam.h"
+#include "platform/replay/replay.h"
 #include "tests/support/scripted_session.h"
 
 using namespace scripted;

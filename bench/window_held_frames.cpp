@@ -3,8 +3,8 @@
 // tone, so a state set before it is held for that previous tone's length.
 #include "bench/bench.h"
 #include "platform/platform.h"
-#include "platform/sdl/stats.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
 
 int main() {
     use_backend(sdl_backend);

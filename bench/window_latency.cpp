@@ -15,11 +15,11 @@
 #include "bench/bench.h"
 #include "bench/window_round.h"
 #include "game/match.h"
-#include "state/state.h"
 #include "platform/platform.h"
 #include "platform/replay/replay.h"
-#include "platform/sdl/stats.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
+#include "state/state.h"
 
 namespace {
 

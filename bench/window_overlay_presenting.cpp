@@ -4,10 +4,10 @@
 #include <string>
 
 #include "bench/bench.h"
-#include "platform/present/overlay.h"
 #include "platform/platform.h"
-#include "platform/sdl/stats.h"
+#include "platform/present/overlay.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
 
 namespace {
 

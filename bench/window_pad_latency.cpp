@@ -12,13 +12,13 @@
 #include "bench/bench.h"
 #include "bench/window_round.h"
 #include "game/match.h"
-#include "state/state.h"
-#include "platform/machine/game_time.h"
 #include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
+#include "platform/sdl/backend.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/stats.h"
-#include "platform/sdl/backend.h"
+#include "state/state.h"
 
 namespace {
 

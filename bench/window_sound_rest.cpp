@@ -21,9 +21,9 @@
 #include "bench/bench.h"
 #include "bench/window_round.h"
 #include "platform/platform.h"
+#include "platform/sdl/backend.h"
 #include "platform/sdl/stats.h"
 #include "platform/sound/synth.h"
-#include "platform/sdl/backend.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "bench/bench.h"
 #include "platform/machine/game_time.h"
 #include "platform/platform.h"
-#include "platform/sdl/stats.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
 
 int main() {
     use_backend(sdl_backend);

@@ -3,9 +3,9 @@
 // draws, the order of the tests and the retry rule are exactly as they are.
 #include "game/cpu_steer.h"
 
-#include "state/state.h"
 #include "game/turn_table.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/fields.h"
 
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 void draw_spike(double cx, double cy, double radius, long a, int color) {
     // Negative angles join the arc's ends to the centre. The start is

@@ -3,8 +3,8 @@
 // draws is part of the pattern, and argument evaluation order is not fixed.
 #include "game/fields.h"
 
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 namespace {
 

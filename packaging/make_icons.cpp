@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "packaging/icon.h"
 #include "platform/headless/headless.h"
-#include "platform/screen/screen.h"
 #include "platform/screen/png_writer.h"
+#include "platform/screen/screen.h"
 #include "state/settings_file.h"
+#include "state/state.h"
 
 namespace {
 

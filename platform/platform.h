@@ -1,6 +1,7 @@
 // The machine the game runs on: a palette screen, a polled keyboard, a tone
 // queue, a clock, random numbers and one settings file. Game code includes
-// only this header; SDL never leaks past platform/.
+// only this header of platform/; every folder of the platform implements a
+// part of it (docs/architecture.md), and no device leaks past platform/.
 #pragma once
 
 #include <array>

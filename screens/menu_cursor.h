@@ -1,3 +1,5 @@
+// The menu cursor and the menu's key, which every screen with a menu shares
+// (screens/).
 #pragma once
 
 #include "state/state.h"

@@ -1,3 +1,6 @@
+// screens/: the hand-over between screens, above state/ and below every
+// folder that has a screen (game/, setup/, info/, shell/).
+//
 // Every screen runs its own polling loop and returns the screen that comes
 // next; one dispatcher loop calls them, so nothing nests and an evening of
 // play never grows the stack. Each screen expects menu_row and menu_move to

@@ -1,7 +1,7 @@
 #include "platform/platform.h"
-#include "state/settings_file.h"
-#include "setup/setup.h"
 #include "screens/menu_cursor.h"
+#include "setup/setup.h"
+#include "state/settings_file.h"
 
 Screen setup_menu() {
     game.menu_move = 0;

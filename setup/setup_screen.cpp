@@ -1,6 +1,6 @@
 #include "platform/platform.h"
-#include "setup/setup.h"
 #include "screens/menu_cursor.h"
+#include "setup/setup.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "state/state.h"
 #include "platform/platform.h"
-#include "shell/logo.h"
 #include "screens/menu_cursor.h"
 #include "screens/screens.h"
+#include "shell/logo.h"
 #include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "state/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The settings file's layout, beside the state it fills (state/).
 #pragma once
 
 // "STRANDOR.CFG" in the working directory: 12 lines, 47 numbers.

@@ -1,3 +1,6 @@
+// state/: the game's state and the settings file's layout, the lowest folder
+// of the game; every folder above it includes it.
+//
 // All state of the game, program-wide and plain. Arrays over cycles are
 // indexed 1..4, over colour slots 1..8, over playing fields 1..12; index 0
 // is unused, so cycle k is element k, as players count them.

@@ -10,8 +10,8 @@
 #include "platform/files/fatal_report.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/ends.h"
-#include "platform/machine/test_seam.h"
 #include "platform/machine/replay_hooks.h"
+#include "platform/machine/test_seam.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/word_wrap.h"
 

@@ -1,6 +1,8 @@
-// The one settings file, as the machine keeps it: what the disk gave, where
-// reading stands, what a save gathers, and the disk it goes through. The
-// file operations of platform/platform.h work on it.
+// platform/files/: the one settings file, as the machine keeps it: what the
+// disk gave, where reading stands, what a save gathers, and the disk it goes
+// through (which a replay stands in front of). The file operations of
+// platform/platform.h work on it; the player's folder and the fatal report
+// are here too.
 #pragma once
 
 #include <cstddef>

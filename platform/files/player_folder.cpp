@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/machine/build_info.h"
 #include "platform/files/fatal_report.h"
+#include "platform/machine/build_info.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/files/files.h"
-#include "platform/platform.h"
 #include "platform/files/settings_parse.h"
+#include "platform/platform.h"
 
 namespace machine {
 SettingsFile file;

@@ -1,6 +1,8 @@
-// Test controls of the headless backend: a virtual clock that every wait
-// advances at once, scripted keys and random numbers, logs of tones and
-// palette writes, and a PNG of the screen as shown through the palette.
+// platform/headless/, the headless twin: a backend whose only clock is game
+// time, so every wait returns at once. Its controls for tests and tools: a
+// fresh machine on the twin, scripted keys and random numbers, logs of tones
+// and palette writes, and a PNG of the screen as shown through the palette.
+// Tests, benchmarks, tools and the program's replay check include this.
 #pragma once
 
 #include <cstdint>

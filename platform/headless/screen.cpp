@@ -1,8 +1,8 @@
 // Reading the screen back for tests: raw pixels, palette, text and a PNG.
 #include <vector>
 
-#include "platform/screen/font.h"
 #include "platform/headless/headless.h"
+#include "platform/screen/font.h"
 #include "platform/screen/png_writer.h"
 
 namespace headless {

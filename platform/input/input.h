@@ -1,6 +1,7 @@
-// Which key each device gives the game. A backend reports what happened on
-// its keyboard, pads and window; these plain functions over the machine's
-// state decide what reaches poll_key, so every backend decides alike.
+// platform/input/: which key each device gives the game. A backend reports
+// what happened on its keyboard, pads and window; these plain functions over
+// the input's state decide what reaches poll_key, so every backend decides
+// alike. For the backends and the platform's parts above input.
 #pragma once
 
 #include <array>

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/platform.h"
 #include "platform/input/input.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Facts of the build, filled in by CMake (platform/machine/build_info.cpp.in): the
+// Facts of the build, filled in by CMake (build_info.cpp.in beside this): the
 // one version of the program and its package, and where an install puts the
-// data that ships with the game.
+// data that ships with the game. The shell's --version reads it too.
 #pragma once
 
 extern const char* const kProgramVersion;  // "1.0.0"

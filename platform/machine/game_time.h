@@ -1,7 +1,8 @@
 // Game time: the machine's one clock. It moves only where the game gives up
 // control (a keyboard poll, a wait on the tone queue, a wait for the
 // refresh), and a backend keeps real time in step with it, or, the twin,
-// needs none. Any file of platform/ may include this.
+// needs none. platform/machine/ is the bottom of the platform: any file of
+// platform/ may include its headers, and it includes none of theirs.
 #pragma once
 
 #include <cstdint>

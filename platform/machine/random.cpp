@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "platform/machine/random.h"
-#include "platform/machine/test_seam.h"
 #include "platform/machine/replay_hooks.h"
+#include "platform/machine/test_seam.h"
 
 namespace machine {
 RandomState random;

@@ -1,4 +1,6 @@
-// A few lines of text that the presenter lays over the game's picture,
+// platform/present/: what presenting a picture takes, for the backends: the
+// scaler, the frame latch, the choice of a present path, and the overlay. A
+// few lines of text that the presenter lays over the game's picture,
 // optionally dimming it: the pause, a watched replay's controls or why it
 // stopped. It never touches the screen the game draws on and reads back.
 #pragma once

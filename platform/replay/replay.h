@@ -1,8 +1,10 @@
-// Recording a session and playing one back. Given the seed, the settings
-// file as read and the key read at each poll, the game's own clock makes
-// everything else follow; a replay holds just those, and at the end of every
-// round and of the session a checkpoint of what the game showed. The calls
-// below the first two are the core's: game code never includes this.
+// platform/replay/: recording a session and playing one back. Given the
+// seed, the settings file as read and the key read at each poll, the game's
+// own clock makes everything else follow; a replay holds just those, and at
+// the end of every round and of the session a checkpoint of what the game
+// showed. It stands above every other part of the core, which calls it only
+// through the seams it fills (platform/machine/replay_hooks.h, the settings
+// disk); the backends and the program include this, the game never does.
 #pragma once
 
 #include <cstdint>
@@ -92,8 +94,8 @@ std::uint64_t screen_hash(const ScreenModel& screen);
 std::uint64_t chain_hash(std::uint64_t history, std::uint64_t next);
 
 // ---- Between the replay files ----------------------------------------------
-void write_record(const ReplayRecord& record);     // replay_record.cpp; a no-op unless recording
-// replay_play.cpp
+void write_record(const ReplayRecord& record);     // record.cpp; a no-op unless recording
+// play.cpp
 void next_replay_record();                         // the head is used: on to the next
 // Playback: the game is about to do what `kind` records, at this poll.
 bool replay_head_is(RecordKind kind);
@@ -107,10 +109,10 @@ ReplayRecord record_at_this_poll(RecordKind kind);
 void report_replay_round(const ReplayRecord& recorded, bool match);
 // Where the game is, in words: "round 2", "the main menu".
 std::string replay_place();
-// replay_skip.cpp: a poll that found no key, on the twin.
+// skip.cpp: a poll that found no key, on the twin.
 void replay_found_nothing();
 
-// replay_settings.cpp: what stands in front of the settings disk. Recording
+// settings.cpp: what stands in front of the settings disk. Recording
 // notes each read (the bytes, or why none) and each save (the bytes, or why
 // not); playback answers from the recording, never touches the file, and
 // checks that a save would have written the same.

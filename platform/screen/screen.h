@@ -1,7 +1,8 @@
-// The screen model: a palette framebuffer in one of three display modes,
-// with its view, text cursor and the versions a presenter compares. The
-// drawing operations of platform/platform.h work on it; a backend or a
-// presenter reads it to show it.
+// platform/screen/: the screen model and the drawing on it. A palette
+// framebuffer in one of three display modes, with its view, text cursor and
+// the versions a presenter compares; the drawing operations of
+// platform/platform.h work on it, and the platform's parts above it (a
+// backend, a presenter, a replay's hash) read it.
 #pragma once
 
 #include <array>

@@ -5,11 +5,11 @@
 
 #include "platform/sdl/backend.h"
 
-#include "platform/sdl/sdl.h"
-#include "platform/screen/screen.h"
-#include "platform/sound/tone_queue.h"
-#include "platform/replay/replay.h"
 #include "platform/machine/backend.h"
+#include "platform/replay/replay.h"
+#include "platform/screen/screen.h"
+#include "platform/sdl/sdl.h"
+#include "platform/sound/tone_queue.h"
 
 namespace {
 

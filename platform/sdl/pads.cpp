@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/sdl/sdl.h"
 #include "platform/input/input.h"
+#include "platform/sdl/sdl.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // by its viewer or stopped at its note. No game time passes, so the play
 // loop, the tone queue and every wait stand still; the speaker is silent and
 // the picture stays, overlaid, until what held it lets go.
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 #include "platform/replay/viewer.h"
 #include "platform/sdl/sdl.h"
-#include "platform/machine/game_time.h"
-#include "platform/input/input.h"
 
 void sdl_hold_while_paused(GameTime reached) {
     sdl_hold_audio(true);

@@ -1,7 +1,7 @@
 // The two ways the window shows a picture: through an SDL renderer (a GPU's,
 // or the one the user named), or written by us into the window surface and
 // sent to the window system band by band. Only platform/sdl/video.cpp and
-// the two sdl_present_* files include this.
+// the two present_* files beside it include this.
 #pragma once
 
 #include <array>
@@ -26,7 +26,7 @@ struct Picture {
 // The largest 4:3 rectangle in an output of width x height, centred.
 SDL_Rect monitor_rect(int width, int height);
 
-// sdl_present_renderer.cpp.
+// present_renderer.cpp.
 // Opens a renderer on the window: the one the user named, else the best SDL
 // has, which with only_gpu must not draw on the CPU. False when there is
 // none to keep.
@@ -38,7 +38,7 @@ void renderer_close();
 const char* renderer_name();
 bool renderer_vsync();
 
-// sdl_present_surface.cpp. False when the window has no surface of its own
+// present_surface.cpp. False when the window has no surface of its own
 // (SDL would have to draw it with GL).
 bool surface_open(SDL_Window* window);
 // False when nothing could be shown; the next refresh tries again.

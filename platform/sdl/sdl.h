@@ -1,5 +1,6 @@
-// What the SDL window backend's files share. Nothing outside platform/sdl_*
-// includes this.
+// platform/sdl/, the window backend: what its files share. Nothing outside
+// platform/sdl/ includes this but the window's own tests and benchmarks;
+// a program chooses the window through platform/sdl/backend.h.
 #pragma once
 
 #define SDL_MAIN_HANDLED
@@ -10,7 +11,7 @@
 
 #include "platform/machine/backend.h"
 
-// sdl_video.cpp
+// video.cpp
 bool sdl_has_window();
 // Opens the window on a real display, or ends the program with status 1.
 void sdl_open_window();
@@ -31,10 +32,10 @@ void sdl_render_reset(bool device_lost);
 void sdl_toggle_fullscreen();
 void sdl_close_window();
 
-// sdl_icon.cpp
+// icon.cpp
 void sdl_set_window_icon(SDL_Window* window);
 
-// sdl_window_size.cpp: how large the window and what it shows may grow.
+// window_size.cpp: how large the window and what it shows may grow.
 // Keeps the news of a size too large from SDL's renderer, which would make a
 // surface of that size at once. Before the window is made.
 void sdl_hold_back_huge_sizes();
@@ -46,20 +47,20 @@ bool sdl_window_size_allowed(SDL_Window* window);
 // Asks a window that grew past its maximum anyway to come back within it.
 void sdl_shrink_window_if_too_large(SDL_Window* window);
 
-// sdl_audio.cpp
+// audio.cpp
 void sdl_open_audio();
 void sdl_queue_tone(const Tone& tone);
 void sdl_close_audio();
 // Silent at once while held; plays on from where it was.
 void sdl_hold_audio(bool held);
 
-// sdl_pads.cpp
+// pads.cpp
 void sdl_open_pads();
 void sdl_pad_event(const SDL_Event& event);
 void sdl_repeat_pads();
 void sdl_close_pads();
 
-// sdl_key_places.cpp: where pressed keys are, as the window system names them.
+// key_places.cpp: where pressed keys are, as the window system names them.
 // From the window's opening on.
 void sdl_watch_key_places(SDL_Window* window);
 // A pump: before its first event, every event as it comes off the queue
@@ -71,7 +72,7 @@ void sdl_key_places_done();
 // The place of the key of the key-down just seen, as SDL names places.
 SDL_Scancode sdl_key_place(const SDL_KeyboardEvent& event);
 
-// sdl_round_keys.cpp: keys by their place during a round, and the pause.
+// round_keys.cpp: keys by their place during a round, and the pause.
 struct RoundKeyPress {
     SDL_Scancode place;  // where the key is
     SDL_Keycode key;     // SDLK_UNKNOWN when SDL made no key event of the press
@@ -84,7 +85,7 @@ bool sdl_round_key_down(const RoundKeyPress& press);
 bool sdl_text_taken();
 void sdl_round_window_event(const SDL_WindowEvent& event);
 
-// sdl_pause.cpp: the window while game_time_held(); game time stands at `reached`.
+// pause.cpp: the window while game_time_held(); game time stands at `reached`.
 void sdl_hold_while_paused(GameTime reached);
 
 // advance.cpp: the backend's advance
@@ -92,7 +93,7 @@ void sdl_advance(GameTime target, WaitKind kind);
 // The monotonic clock the window paces by, in ns.
 std::int64_t sdl_clock_ns();
 
-// sdl_events.cpp
+// events.cpp
 void sdl_pump_events();
 // Returns when an event arrives (pumped by then) or after `timeout`.
 void sdl_wait_for_events(std::chrono::nanoseconds timeout);
@@ -102,12 +103,12 @@ void sdl_watch_connection(SDL_Window* window);
 // connection and wait in a queue that no wait on it would see.
 void sdl_connection_used();
 
-// sdl_connection.cpp: the X connection's descriptor, or -1 on other systems.
+// connection.cpp: the X connection's descriptor, or -1 on other systems.
 int sdl_connection_fd(SDL_Window* window);
 
-// sdl_quiet.cpp: keeps libraries' probing chatter off standard error.
+// quiet.cpp: keeps libraries' probing chatter off standard error.
 int sdl_silence_stderr();           // returns what to restore
 void sdl_restore_stderr(int saved);
 
-// sdl_backend.cpp
+// backend.cpp
 [[noreturn]] void sdl_shut_down(int status);

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/game_time.h"
 #include "platform/present/frame_latch.h"
+#include "platform/present/overlay.h"
 #include "platform/present/present_path.h"
+#include "platform/screen/screen.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/stats.h"
-#include "platform/machine/game_time.h"
-#include "platform/screen/screen.h"
-#include "platform/present/overlay.h"
 
 SdlStats sdl_stats;
 

@@ -2,8 +2,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/platform.h"
 #include "platform/machine/game_time.h"
+#include "platform/platform.h"
 #include "platform/sound/tone_queue.h"
 
 namespace {

@@ -1,5 +1,6 @@
-// The tone queue: tones scheduled on game time, which play_tone and
-// play_music fill and a backend's speaker renders. Foreground and background
+// platform/sound/: the tone queue, the synth and the anchor a speaker plays
+// by, for the backends above. Tones are scheduled on game time: play_tone
+// and play_music fill the queue and a backend's speaker renders it. Foreground and background
 // and the limit of 38 waiting tones are decided on this schedule alone, so
 // they hold with no audio device and on the twin.
 #pragma once

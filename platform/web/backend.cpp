@@ -1,10 +1,10 @@
 // The browser backend's table and the hooks that end or report.
 #include <emscripten.h>
 
-#include "platform/web/backend.h"
-#include "platform/web/web.h"
 #include "platform/screen/screen.h"
 #include "platform/sound/tone_queue.h"
+#include "platform/web/backend.h"
+#include "platform/web/web.h"
 
 namespace {
 

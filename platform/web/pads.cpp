@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/input/input.h"
 #include "platform/web/dom/standard_pads.h"
 #include "platform/web/web.h"
-#include "platform/input/input.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // and the canvas shows the picture overlaid until a key or a pad button.
 #include <emscripten.h>
 
+#include "platform/input/input.h"
 #include "platform/replay/viewer.h"
 #include "platform/web/web.h"
-#include "platform/input/input.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/test_seam.h"
+#include "platform/screen/screen.h"
 #include "platform/web/dom/test_script.h"
 #include "platform/web/web.h"
-#include "platform/machine/game_time.h"
-#include "platform/screen/screen.h"
-#include "platform/input/input.h"
-#include "platform/machine/test_seam.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <emscripten.h>
 
 #include "platform/present/frame_latch.h"
-#include "platform/present/scaler.h"
-#include "platform/web/web.h"
-#include "platform/screen/screen.h"
 #include "platform/present/overlay.h"
+#include "platform/present/scaler.h"
+#include "platform/screen/screen.h"
+#include "platform/web/web.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
-// What the browser backend's files share. Nothing outside platform/web_*
-// includes this; the page's side of each job is in platform/web_device.js.
+// platform/web/, the browser backend: what its files share. Nothing outside
+// platform/web/ includes this; the page's side of each job is in
+// platform/web/device.js, and what the page hands in is read, with no
+// browser, in platform/web/dom/.
 #pragma once
 
 #include "platform/machine/backend.h"
@@ -16,29 +18,29 @@ std::int64_t web_clock_ns();
 // drawn on the next frame. Returns the page's clock after, in ms.
 double web_yield(double ms, bool at_frame);
 
-// web_video.cpp
+// video.cpp
 void web_mode_changed();
 // Keeps the state the game holds across a tone wait from being skipped.
 void web_latch_frame();
 // The canvas does not show the screen as it is now.
 bool web_present_pending();
 
-// web_audio.cpp
+// audio.cpp
 void web_queue_tone(const Tone& tone);
 void web_close_audio();
 
-// web_pads.cpp: has the page read the pads now.
+// pads.cpp: has the page read the pads now.
 void web_read_pads();
 bool web_pads_connected();
 
-// web_pause.cpp: the page while a round is held; returns when a press resumed it.
+// pause.cpp: the page while a round is held; returns when a press resumed it.
 void web_hold_while_paused();
 
-// web_settings.cpp: a report about the stored settings file, with the file's
+// settings.cpp: a report about the stored settings file, with the file's
 // own bytes where the report escapes them.
 std::string web_report_as_is(const std::string& report);
 
-// web_test.cpp: the test hooks of the page (?test&clock=...&keys=...&stops=...)
+// test.cpp: the test hooks of the page (?test&clock=...&keys=...&stops=...)
 // Holds the game at a scripted stop that the wait up to `target` passes,
 // until the test driver lets it go on.
 void web_test_stop_if_due(GameTime target);

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "game/match.h"
-#include "state/state.h"
-#include "platform/machine/game_time.h"
-#include "platform/screen/screen.h"
 #include "platform/input/input.h"
-#include "platform/present/overlay.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
+#include "platform/present/overlay.h"
+#include "platform/screen/screen.h"
+#include "platform/sdl/backend.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/stats.h"
-#include "platform/sdl/backend.h"
 #include "screens/screens.h"
+#include "state/state.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "state/state.h"
 #include "platform/headless/headless.h"
 #include "state/settings_file.h"
+#include "state/state.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "game/fields.h"
 #include "game/match.h"
-#include "state/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "support/fixture.h"
 
 namespace {

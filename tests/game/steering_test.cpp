@@ -1,8 +1,8 @@
 #include <string>
 
 #include "match_fixture.h"
-#include "platform/machine/game_time.h"
 #include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 
 namespace {
 

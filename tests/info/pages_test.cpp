@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "info/info.h"
-#include "support/fixture.h"
+#include "platform/input/input.h"
 #include "platform/machine/game_time.h"
 #include "platform/screen/screen.h"
-#include "platform/input/input.h"
+#include "support/fixture.h"
 
 namespace {
 

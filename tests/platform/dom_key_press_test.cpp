@@ -1,7 +1,7 @@
 #include "input_fixture.h"
-#include "platform/web/dom/keys.h"
 #include "platform/input/input.h"
 #include "platform/present/overlay.h"
+#include "platform/web/dom/keys.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <csignal>
 #include <functional>
 
+#include "platform/files/fatal_report.h"
 #include "platform/files/player_folder.h"
-#include "platform/machine/game_time.h"
-#include "platform/screen/screen.h"
 #include "platform/input/input.h"
 #include "platform/machine/ends.h"
-#include "platform/files/fatal_report.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
 #include "platform_fixture.h"
 
 using FatalReportTest = PlatformTest;

@@ -1,6 +1,6 @@
+#include "platform/input/input.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/game_time.h"
-#include "platform/input/input.h"
 #include "platform_fixture.h"
 
 using KeyboardTest = PlatformTest;

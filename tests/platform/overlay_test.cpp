@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "platform/screen/font.h"
 #include "platform/present/overlay.h"
+#include "platform/screen/font.h"
 #include "platform_fixture.h"
 
 namespace {

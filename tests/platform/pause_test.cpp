@@ -1,8 +1,8 @@
 #include "input_fixture.h"
-#include "platform/replay/viewer.h"
-#include "platform/screen/screen.h"
 #include "platform/input/input.h"
 #include "platform/present/overlay.h"
+#include "platform/replay/viewer.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

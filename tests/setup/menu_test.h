@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/game_time.h"
 #include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
 #include "support/fixture.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/files/player_folder.h"
-#include "platform/platform.h"
 #include "platform/files/fatal_report.h"
+#include "platform/files/player_folder.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "state/settings_file.h"
 #include "temp_folder.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/machine/game_time.h"
 #include "platform/screen/screen.h"
 #include "platform/sound/tone_queue.h"
-#include "platform/input/input.h"
 #include "shell/intro.h"
 #include "shell/shell.h"
 #include "support/fixture.h"

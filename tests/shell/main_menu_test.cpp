@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "platform/headless/headless.h"
-#include "platform/machine/game_time.h"
-#include "platform/screen/screen.h"
 #include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
+#include "platform/screen/screen.h"
 #include "screens/screens.h"
 #include "shell/shell.h"
+#include "state/state.h"
 #include "support/fixture.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/game_time.h"
-#include "platform/files/files.h"
-#include "platform/replay/replay.h"
 #include "platform/machine/test_seam.h"
+#include "platform/replay/replay.h"
 #include "support/scripted_session.h"
 #include "temp_folder.h"
 

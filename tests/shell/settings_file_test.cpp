@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
-#include "platform/headless/headless.h"
 #include "platform/files/settings_parse.h"
+#include "platform/headless/headless.h"
 #include "state/settings_file.h"
+#include "state/state.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "state/state.h"
 #include "platform/headless/headless.h"
+#include "platform/input/input.h"
 #include "platform/machine/game_time.h"
 #include "platform/screen/screen.h"
-#include "platform/input/input.h"
 #include "shell/shell.h"
+#include "state/state.h"
 #include "temp_folder.h"
 
 namespace {

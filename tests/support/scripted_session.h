@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
+#include "platform/files/files.h"
 #include "platform/headless/headless.h"
-#include "platform/replay/replay.h"
-#include "shell/shell.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/build_info.h"
 #include "platform/machine/game_time.h"
-#include "platform/files/files.h"
 #include "platform/machine/test_seam.h"
-#include "platform/machine/backend.h"
+#include "platform/replay/replay.h"
+#include "shell/shell.h"
+#include "state/state.h"
 
 namespace scripted {
 

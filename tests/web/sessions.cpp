@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/build_info.h"
-#include "platform/headless/headless.h"
-#include "platform/replay/replay.h"
 #include "platform/machine/game_time.h"
-#include "platform/screen/screen.h"
-#include "platform/input/input.h"
-#include "platform/files/files.h"
 #include "platform/machine/test_seam.h"
+#include "platform/replay/replay.h"
+#include "platform/screen/screen.h"
 #include "shell/shell.h"
+#include "state/state.h"
 #include "telling_arcs.h"
 
 namespace {

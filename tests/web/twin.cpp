@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/machine/backend.h"
 #include "platform/headless/headless.h"
-#include "platform/web/dom/test_script.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/game_time.h"
-#include "platform/screen/screen.h"
 #include "platform/machine/test_seam.h"
+#include "platform/screen/screen.h"
+#include "platform/web/dom/test_script.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,3 +1,7 @@
+// platform/web/dom/: what a page hands in (its key events, its gamepad
+// snapshots, its test query) read with no browser, so that tests run it
+// natively; the browser backend above includes it.
+//
 // A browser key press as the game's keyboard reports it: the same codes as
 // the window's (characters as typed, Enter 13, Esc 27, Backspace 8, extended
 // keys as character 0 and the scan code). No browser here: the web backend
