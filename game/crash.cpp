@@ -1,4 +1,4 @@
-#include "game/fields.h"
+#include "game/spike.h"
 #include "game/match.h"
 #include "platform/platform.h"
 

@@ -1,8 +1,9 @@
 // Obstacle patterns, in view coordinates of the playable area (0..310 by
 // 0..150). Random numbers are taken into locals one by one: the order of the
 // draws is part of the pattern, and argument evaluation order is not fixed.
-#include "game/fields.h"
+#include "game/fields_patterns.h"
 
+#include "game/spike.h"
 #include "platform/platform.h"
 #include "state/state.h"
 

@@ -1,5 +1,6 @@
 #include "platform/input/input.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/ends.h"
 #include "platform/machine/game_time.h"
 #include "platform/machine/replay_hooks.h"
 

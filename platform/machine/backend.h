@@ -5,12 +5,9 @@
 // with a message saying so. Any file of platform/ may include this.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 
-#include "platform/machine/ends.h"
 #include "platform/machine/game_time.h"
-#include "platform/machine/replay_hooks.h"
 
 struct Rgb6;  // platform/screen/screen.h
 struct Tone;  // platform/sound/tone_queue.h
@@ -52,18 +49,6 @@ extern const Backend* backend;
 
 void use_backend(const Backend& backend);
 
-// A stop signal is taken before a wait, where playback looks for the end
-// of a recording cut short, so both see the same moment.
-inline void backend_advance(GameTime target, WaitKind kind) {
-    end_if_stop_signalled();
-    machine::replay_hooks->before_wait();
-    machine::backend->advance(target, kind);
-}
 inline void backend_display_mode_changed() { machine::backend->display_mode_changed(); }
 inline bool backend_has_screen() { return machine::backend->has_screen(); }
 inline bool backend_fatal_report(const std::string& text) { return machine::backend->fatal_report(text); }
-[[noreturn]] inline void backend_exit(int status) {
-    machine::replay_hooks->session_ends(status);
-    machine::backend->exit(status);
-    std::abort();
-}

@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/ends.h"
 #include "platform/machine/game_time.h"
 #include "platform/machine/test_seam.h"
 

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/machine/ends.h"
 #include "platform/machine/backend.h"
-#include "platform/machine/replay_hooks.h"
 
 namespace machine {
 bool in_fatal_report = false;

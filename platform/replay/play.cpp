@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/ends.h"
 #include "platform/replay/replay.h"
 #include "platform/replay/viewer.h"
 

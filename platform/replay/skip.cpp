@@ -13,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/ends.h"
 #include "platform/machine/random.h"
 #include "platform/machine/test_seam.h"
 #include "platform/replay/replay.h"

@@ -29,9 +29,7 @@ constexpr auto kPumpEvery = std::chrono::milliseconds(1);
 
 Clock::time_point last_pump;
 
-std::int64_t ns_of(Clock::time_point t) {
-    return std::chrono::duration_cast<nanoseconds>(t.time_since_epoch()).count();
-}
+std::int64_t ns_of(Clock::time_point t) { return sdl_clock_ns(t); }
 
 Clock::time_point time_point_of(std::int64_t ns) { return Clock::time_point(nanoseconds(ns)); }
 
@@ -57,8 +55,6 @@ std::int64_t wake_time(GameTime target, WaitKind kind, GameTime reached) {
 }
 
 }  // namespace
-
-std::int64_t sdl_clock_ns() { return ns_of(Clock::now()); }
 
 void sdl_advance(GameTime target, WaitKind kind) {
     Pacer& pace = machine::pacer;

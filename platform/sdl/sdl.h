@@ -90,8 +90,9 @@ void sdl_hold_while_paused(GameTime reached);
 
 // advance.cpp: the backend's advance
 void sdl_advance(GameTime target, WaitKind kind);
-// The monotonic clock the window paces by, in ns.
-std::int64_t sdl_clock_ns();
+
+// clock.cpp: the monotonic clock the window paces by, in ns.
+std::int64_t sdl_clock_ns(std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now());
 
 // events.cpp
 void sdl_pump_events();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/ends.h"
 #include "platform/machine/game_time.h"
 
 namespace machine {

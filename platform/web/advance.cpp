@@ -29,6 +29,9 @@
 
 namespace {
 
+// A test's stop holds the game, and the page looks this often whether it
+// still does.
+constexpr double kTestStopNapMs = 5;
 // A game that is behind still lets the page breathe this often.
 constexpr double kLongestRunMs = 8;
 constexpr int kPausedNapMs = 50;
@@ -99,7 +102,7 @@ void web_advance(GameTime target, WaitKind kind) {
     Pacer& pace = machine::pacer;
     target = std::max(target, machine::clock.now);
     if (kind == WaitKind::Tone) web_latch_frame();
-    web_test_stop_if_due(target);
+    while (web_test_holds(target)) web_yield(kTestStopNapMs, false);
 
     double real = page_clock_ms();
     if (real - page.last_yield >= kLongestRunMs) real = web_yield(0, false);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kHeldNapMs = 5;
-
 struct WebTest {
     bool on = false;
     TestScript script;
@@ -46,12 +44,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() { return machine::screen.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_height() { return machine::screen.height; }
 extern "C" EMSCRIPTEN_KEEPALIVE const Rgb6* web_screen_palette() { return machine::screen.palette.data(); }
 
-void web_test_stop_if_due(GameTime target) {
-    if (!test.on) return;
-    while (const auto stop = take_due_stop(test.script, target)) {
-        test.stopped_at = *stop;
-        while (test.stopped_at >= 0) web_yield(kHeldNapMs, false);
-    }
+bool web_test_holds(GameTime target) {
+    if (!test.on) return false;
+    if (test.stopped_at < 0)
+        if (const auto stop = take_due_stop(test.script, target)) test.stopped_at = *stop;
+    return test.stopped_at >= 0;
 }
 
 void web_test_deliver_keys() {

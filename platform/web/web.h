@@ -41,8 +41,8 @@ void web_hold_while_paused();
 std::string web_report_as_is(const std::string& report);
 
 // test.cpp: the test hooks of the page (?test&clock=...&keys=...&stops=...)
-// Holds the game at a scripted stop that the wait up to `target` passes,
-// until the test driver lets it go on.
-void web_test_stop_if_due(GameTime target);
+// True while the game is held at a scripted stop that the wait up to
+// `target` passes, until the test driver lets it go on.
+bool web_test_holds(GameTime target);
 // Hands scripted keys that are due to the type-ahead.
 void web_test_deliver_keys();

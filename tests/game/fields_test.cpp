@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/fields.h"
+#include "game/spike.h"
 #include "game/match.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"

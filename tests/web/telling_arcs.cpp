@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/fields.h"
+#include "game/spike.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
