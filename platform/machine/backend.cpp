@@ -20,10 +20,10 @@ bool has_screen() { no_backend_chosen(); }
 bool fatal_report(const std::string&) { no_backend_chosen(); }
 void exit_program(int) { no_backend_chosen(); }
 
+}  // namespace
+
 const Backend no_backend = {advance, display_mode_changed, palette_written, tone_scheduled,
                             has_screen, fatal_report, exit_program};
-
-}  // namespace
 
 namespace machine {
 const Backend* backend = &no_backend;

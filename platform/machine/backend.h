@@ -43,6 +43,10 @@ struct Backend {
     void (*exit)(int status);
 };
 
+// What a program starts with: each hook says that no backend was chosen, and
+// stops the program.
+extern const Backend no_backend;
+
 namespace machine {
 extern const Backend* backend;
 }

@@ -37,3 +37,19 @@ TEST(WallClock, SecondsSinceMidnightIsWithinTheDay) {
     EXPECT_GE(s, 0.0);
     EXPECT_LT(s, 86401.0);  // a leap second may show as 60
 }
+
+// A program that never chose its backend stops at its first wait, saying so.
+TEST_F(ClockTest, WithNoBackendChosenTheFirstWaitStopsTheProgram) {
+    EXPECT_DEATH(
+        {
+            use_backend(no_backend);
+            poll_key();
+        },
+        "strandor: no backend chosen: call use_backend first");
+    EXPECT_DEATH(
+        {
+            use_backend(no_backend);
+            set_display_mode(DisplayMode::Graphics320);
+        },
+        "no backend chosen");
+}
