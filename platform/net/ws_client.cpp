@@ -76,9 +76,12 @@ void write_next(WsClient& c) {
 void read_next(WsClient& c) {
     c.ws.async_read(c.buffer, [&c](beast::error_code ec, std::size_t) {
         if (ec) {
-            const std::string reason(c.ws.reason().reason.c_str());
-            return set_closed(c, !reason.empty() ? reason : ec == websocket::error::closed ? "the room closed the link"
-                                                                                            : ec.message());
+            const websocket::close_reason& r = c.ws.reason();
+            const std::string reason(r.reason.c_str());
+            if (!reason.empty()) return set_closed(c, reason);
+            if (ec == websocket::error::closed)
+                return set_closed(c, "the room closed the link (code " + std::to_string(r.code) + ")");
+            return set_closed(c, ec.message());
         }
         {
             std::lock_guard lock(c.mutex);

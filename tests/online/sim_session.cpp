@@ -148,7 +148,7 @@ void sim_session_begin(SimSession& s, const SimSessionOptions& options) {
     sim_init(s.net, options.seed);
     hub_init(s.hub, options.limits, options.seed * 31 + 7);
     s.machines.clear();
-    s.machines.reserve(8);
+    s.machines.reserve(32);  // references to machines stay good
     s.now = 1;
     s.random.seed(options.seed);
 }
