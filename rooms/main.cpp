@@ -1,6 +1,8 @@
 // strandor-rooms: the rooms server for online play, and the web page beside
 // it. One command, one line on standard output saying where it listens;
 // SIGINT or SIGTERM end it.
+#include <sys/resource.h>
+
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -95,6 +97,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.site = o.site;
+    // Every player is a socket: take all the descriptors the system allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     std::string why;
     WsServer* server = ws_server_open(options, why);
     if (!server) {

@@ -78,10 +78,14 @@ struct SocketSlot {
 
 void flush(WsServer& server);
 
+// A socket bound to the io_context's own executor, not a type-erased one:
+// every read and write goes through it.
+using PlainSocket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+
 class WsSession : public std::enable_shared_from_this<WsSession> {
 public:
     WsSession(WsServer& server, tcp::socket socket, SocketSlot slot)
-        : server_(server), ws_(std::move(socket)), slot_(std::move(slot)) {}
+        : server_(server), ws_(plain(server.ioc, std::move(socket))), slot_(std::move(slot)) {}
 
     void accept(http::request<http::empty_body> request) {
         websocket::stream_base::timeout timeouts{};
@@ -94,7 +98,6 @@ public:
         ws_.read_message_max(online::kMaxMessageBytes);
         ws_.binary(true);
         ws_.auto_fragment(false);
-        beast::get_lowest_layer(ws_).expires_never();
         ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) { self->accepted(ec); });
     }
 
@@ -104,7 +107,7 @@ public:
         if (backlog_ > server_.options.max_backlog_bytes) {
             // A reader this slow is no player: it loses the link, not the server its memory.
             beast::error_code ec;
-            beast::get_lowest_layer(ws_).socket().close(ec);
+            ws_.next_layer().close(ec);
             return;
         }
         queue_.push_back(bytes);
@@ -120,16 +123,22 @@ public:
 
     void shut() {
         beast::error_code ec;
-        beast::get_lowest_layer(ws_).socket().close(ec);
+        ws_.next_layer().close(ec);
     }
 
 private:
+    static PlainSocket plain(asio::io_context& ioc, tcp::socket socket) {
+        beast::error_code ec;
+        const auto protocol = socket.local_endpoint(ec).protocol();
+        return PlainSocket(ioc.get_executor(), protocol, socket.release(ec));
+    }
+
     void accepted(beast::error_code ec) {
         if (ec) return;
         id_ = server_.next_id++;
         server_.sessions[id_] = shared_from_this();
         beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
+        ws_.next_layer().set_option(tcp::no_delay(true), ignored);
         online::hub_open(server_.hub, id_, slot_.address, now_ms(server_));
         flush(server_);
         read();
@@ -185,7 +194,10 @@ private:
     }
 
     WsServer& server_;
-    websocket::stream<beast::tcp_stream> ws_;
+    // On the bare socket: the stream's own timer covers the handshakes, and
+    // a tcp_stream's timer bookkeeping on every read and write costs more
+    // than anything else the server does per message.
+    websocket::stream<PlainSocket> ws_;
     SocketSlot slot_;
     online::ConnId id_ = 0;
     beast::flat_buffer buffer_;
