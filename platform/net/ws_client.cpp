@@ -67,7 +67,8 @@ void write_next(WsClient& c) {
     c.writing = true;
     c.ws.async_write(asio::buffer(c.outgoing.front()), [&c](beast::error_code ec, std::size_t) {
         c.writing = false;
-        if (ec) return set_closed(c, "sending failed: " + ec.message());
+        // The read that fails with it says why, from the room's close frame if one came.
+        if (ec) return;
         c.outgoing.pop_front();
         write_next(c);
     });
@@ -79,7 +80,8 @@ void read_next(WsClient& c) {
             const websocket::close_reason& r = c.ws.reason();
             const std::string reason(r.reason.c_str());
             if (!reason.empty()) return set_closed(c, reason);
-            if (ec == websocket::error::closed)
+            // A close frame came (the answer to it may fail: the room is gone).
+            if (r.code != websocket::close_code::none)
                 return set_closed(c, "the room closed the link (code " + std::to_string(r.code) + ")");
             return set_closed(c, ec.message());
         }

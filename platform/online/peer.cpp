@@ -201,7 +201,9 @@ std::span<const SeatEvent> peer_tick_events(const Peer& peer, std::int64_t tick)
     if (tick < peer.kept || tick >= peer.held) return {};
     const auto range = std::equal_range(peer.events.begin(), peer.events.end(), SeatEvent{tick, 0, {}},
                                         [](const SeatEvent& a, const SeatEvent& b) { return a.tick < b.tick; });
-    return {range.first, range.second};
+    // Pointer and size: the web build's library has no span from iterators.
+    return {peer.events.data() + (range.first - peer.events.begin()),
+            static_cast<std::size_t>(range.second - range.first)};
 }
 
 void peer_forget(Peer& peer, std::int64_t tick) {

@@ -169,7 +169,10 @@ TEST(Server, ARoomPlaysOnWhileHostileClientsAreCutOff) {
         return std::all_of(good.begin(), good.end(), [&](LivePeer* p) { return p->tick > from + 300; });
     })) << "the rooms play on";
     for (const Hostile& h : hostile) EXPECT_EQ(closed_why(h.peer->link, 2000), h.why);
-    EXPECT_EQ(closed_why(oversized, 2000), "the room closed the link (code 1009)");
+    // Beast refuses it from its header and closes with 1009; the rest of it,
+    // unread, may turn the close into a reset before the frame is read.
+    const std::string too_big = closed_why(oversized, 2000);
+    EXPECT_TRUE(too_big == "the room closed the link (code 1009)" || too_big == "Connection reset by peer") << too_big;
     EXPECT_EQ(closed_why(malformed, 2000), "a bad message: its role is neither create, join nor watch");
     for (auto& room : rooms) {
         const auto& a = room[0]->stream;
