@@ -197,7 +197,7 @@ TEST(Session, APlantedFaultEndsTheSessionWithinFiftyTicksAndDAndARoundTrip) {
     SimSession s;
     sim_session_begin(s, options(3, net, 41));
     sim_session_start(s);
-    s.machines[1].planted_from = 1234;
+    s.machines[1].planted_from = 1201;  // just after a hash tick: the longest way to the next
     ASSERT_TRUE(sim_session_run(s, 60000, [&] {
         return std::all_of(s.machines.begin(), s.machines.end(), [](const SimMachine& m) { return m.ended; });
     }));
