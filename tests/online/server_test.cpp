@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 // Boost 1.74's asio uses std::exchange without including <utility>.
@@ -38,8 +39,8 @@ struct LiveServer {
     std::thread thread;
     std::uint16_t port = 0;
 
-    explicit LiveServer(const std::string& site) {
-        WsServerOptions options;
+    explicit LiveServer(const std::string& site, WsServerOptions options = {}) {
+        options.address = "127.0.0.1";
         options.port = 0;
         options.site = site;
         options.random_seed = 99;
@@ -188,6 +189,34 @@ TEST(Server, ARoomPlaysOnWhileHostileClientsAreCutOff) {
     for (auto& p : all) link_close(p->link);
     link_close(oversized);
     link_close(malformed);
+}
+
+// Whether the server closed a socket it accepted within `max_ms`.
+bool closed_by_server(boost::asio::ip::tcp::socket& socket, int max_ms) {
+    pollfd p{socket.native_handle(), POLLIN, 0};
+    if (poll(&p, 1, max_ms) <= 0) return false;
+    char byte = 0;
+    return ::recv(socket.native_handle(), &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST(Server, OneAddressHasSoManySocketsAtOnce) {
+    WsServerOptions options;
+    options.sockets_per_address = 3;
+    LiveServer live("", options);
+    boost::asio::io_context ioc;
+    const boost::asio::ip::tcp::endpoint server(boost::asio::ip::make_address("127.0.0.1"), live.port);
+    std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> sockets;
+    auto open = [&] {
+        sockets.push_back(std::make_unique<boost::asio::ip::tcp::socket>(ioc));
+        sockets.back()->connect(server);
+        return sockets.back().get();
+    };
+    for (int i = 0; i < 3; ++i) open();
+    EXPECT_TRUE(closed_by_server(*open(), 2000)) << "the fourth is closed at once";
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(closed_by_server(*sockets[static_cast<std::size_t>(i)], 50));
+    sockets[0]->close();
+    usleep(100000);
+    EXPECT_FALSE(closed_by_server(*open(), 300)) << "one closed makes room for one";
 }
 
 struct Reply {
