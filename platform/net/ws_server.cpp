@@ -42,6 +42,7 @@ struct WsServer {
     asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
     asio::steady_timer timer{ioc};
+    asio::steady_timer accept_retry{ioc};
     asio::signal_set signals{ioc};
     std::unordered_map<online::ConnId, std::shared_ptr<WsSession>> sessions;
 };
@@ -325,8 +326,13 @@ void flush(WsServer& server) {
 
 void accept_next(WsServer& server) {
     server.acceptor.async_accept([&server](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted) return;
         if (ec) {
-            if (ec != asio::error::operation_aborted) accept_next(server);
+            // Out of descriptors, most likely: try again in a while, not in a loop.
+            server.accept_retry.expires_after(std::chrono::milliseconds(100));
+            server.accept_retry.async_wait([&server](beast::error_code wait) {
+                if (!wait) accept_next(server);
+            });
             return;
         }
         beast::error_code ignored;
@@ -417,6 +423,7 @@ void ws_server_close(WsServer* server) {
     beast::error_code ec;
     server->acceptor.close(ec);
     server->timer.cancel();
+    server->accept_retry.cancel();
     server->signals.cancel(ec);
     for (auto& [id, session] : server->sessions) session->shut();
     server->sessions.clear();

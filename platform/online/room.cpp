@@ -114,7 +114,7 @@ void send_ticks(Room& room, Outbox& out, Member& m, std::int64_t now) {
     m.told_hash = t.hash_ack;
     m.told_resumed = t.resumed;
     m.told_disk = disk;
-    m.sent_to = std::max(m.sent_to, limit);
+    m.sent_to = std::max(m.sent_to, first);
     m.sent_ms = now;
 }
 
