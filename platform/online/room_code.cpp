@@ -91,7 +91,7 @@ bool parse_room_address(std::string_view text, RoomAddress& address, std::string
     if (!path.empty()) {
         address.code = normal_room_code(path);
         if (address.code.empty()) {
-            why = "'" + std::string(path) + "' is not a room code (six letters such as KOBARI)";
+            why = std::string("'").append(path).append("' is not a room code (six letters such as KOBARI)");
             return false;
         }
     }
