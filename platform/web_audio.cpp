@@ -62,7 +62,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_render(int count) {
 }
 
 void web_queue_tone(const Tone& tone) {
-    if (!audio.open) return;
+    if (!audio.open || web_skipping()) return;
     Synth& s = audio.synth;
     std::int64_t heard_now = s.position;
     if (audio.called) {
@@ -74,6 +74,8 @@ void web_queue_tone(const Tone& tone) {
     synth_schedule(s, tone, machine.now, heard_now + audio.latency_samples);
     page_tone_queued();
 }
+
+void web_silence_audio() { audio.synth.count = 0; }
 
 void web_close_audio() {
     if (!audio.open) return;
