@@ -541,32 +541,51 @@ async function overlaySeen(page) {
 }
 
 // Heard by the test: the page's audio held and let go (audioCalls), and what
-// each of the page's audio callbacks hands to the speaker (rendered: when, and
-// its loudest sample; loudest: of all). With window.pauseAtTone set, the first
-// callback that sounds presses Pause then and there (pausedAtTone: when).
+// the page hands to the speaker, by an AudioWorklet's port or a script
+// processor's callback (rendered: when, and its loudest sample; loudest: of
+// all; speaker: which way). With window.pauseAtTone set, the first buffer
+// that sounds presses Pause then and there (pausedAtTone: when).
 const tapAudio = (page) => page.evaluateOnNewDocument(() => {
-  Object.assign(window, { audioCalls: [], loudest: 0, rendered: [], pauseAtTone: false, pausedAtTone: null });
+  Object.assign(window, { audioCalls: [], loudest: 0, rendered: [], pauseAtTone: false, pausedAtTone: null, speaker: null });
   for (const name of ['suspend', 'resume']) {
     const original = AudioContext.prototype[name];
     AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
+  }
+  const heard = (samples) => {
+    let loudest = 0;
+    for (const v of samples) loudest = Math.max(loudest, Math.abs(v));
+    window.loudest = Math.max(window.loudest, loudest);
+    window.rendered.push({ at: performance.now(), loudest });
+    if (window.pauseAtTone && loudest > 0.1) {
+      window.pauseAtTone = false;
+      window.pausedAtTone = performance.now();
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Pause', code: 'Pause' }));
+    }
+  };
+  if (window.AudioWorkletNode) {
+    const Node = window.AudioWorkletNode;
+    window.AudioWorkletNode = class extends Node {
+      constructor(...args) {
+        super(...args);
+        window.speaker = 'worklet';
+        const post = this.port.postMessage.bind(this.port);
+        this.port.postMessage = (data, transfer) => {
+          if (data instanceof Float32Array) heard(data);
+          post(data, transfer);
+        };
+      }
+    };
   }
   const create = AudioContext.prototype.createScriptProcessor;
   const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
   AudioContext.prototype.createScriptProcessor = function (...args) {
     const node = create.apply(this, args);
+    window.speaker = 'script processor';
     Object.defineProperty(node, 'onaudioprocess', {
       set(render) {
         handler.set.call(node, (e) => {
           render(e);
-          let loudest = 0;
-          for (const v of e.outputBuffer.getChannelData(0)) loudest = Math.max(loudest, Math.abs(v));
-          window.loudest = Math.max(window.loudest, loudest);
-          window.rendered.push({ at: performance.now(), loudest });
-          if (window.pauseAtTone && loudest > 0.1) {
-            window.pauseAtTone = false;
-            window.pausedAtTone = performance.now();
-            window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Pause', code: 'Pause' }));
-          }
+          heard(e.outputBuffer.getChannelData(0));
         });
       },
     });
@@ -653,7 +672,7 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
-test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', async ({ open, check }) => {
+test('a_still_screen_rests_the_page_and_asks_for_no_frames', async ({ open, check }) => {
   const prepare = (page) => page.evaluateOnNewDocument(() => {
     window.asked = { frames: 0, timers: 0 };
     const frame = window.requestAnimationFrame, timer = window.setTimeout;
@@ -662,7 +681,8 @@ test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', asyn
   });
   const page = await open('', { prepare });
   await waitForMainMenu(page);
-  const counted = () => page.evaluate(() => ({ ...asked, presents: Module._web_presents(), at: performance.now() }));
+  const counted = () => page.evaluate(() => ({ ...asked, presents: Module._web_presents(), at: performance.now(),
+                                                game: Module._web_game_seconds() }));
   // The glowing main menu draws on every frame.
   let from = await counted();
   await pause(1000);
@@ -678,7 +698,8 @@ test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', asyn
   const seconds = (to.at - from.at) / 1000, wakes = (to.timers - from.timers) / seconds;
   check(to.frames === from.frames, `${to.frames - from.frames} animation frames asked for on a still screen`);
   check(to.presents === from.presents, 'the canvas was drawn on a still screen');
-  check(wakes > 45 && wakes < 75, `the page woke ${wakes.toFixed(1)} times a second, not once a refresh`);
+  check(wakes < 3, `the page woke ${wakes.toFixed(1)} times a second on a still screen`);
+  check(to.game - from.game < 0.05, `game time moved ${(to.game - from.game).toFixed(3)} s while the page rested`);
   // A key still gets through at once.
   await pressKeys(page, ['ArrowDown']);
   check((await counted()).presents > to.presents, 'the cursor moved by the key was not drawn');

@@ -13,7 +13,8 @@ const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
 };
 
-// Serves `root` on 127.0.0.1 at a free port.
+// Serves `root` on 127.0.0.1 at a free port, each file compressed from the
+// .gz beside it when the browser accepts gzip, as tools/serve_site.py does.
 export async function serve(root) {
   const server = http.createServer((request, response) => {
     let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
@@ -24,14 +25,15 @@ export async function serve(root) {
       response.end('<!doctype html><link rel="icon" href="data:,"><title>blank</title>');
       return;
     }
-    fs.readFile(file, (error, data) => {
+    const packed = /\bgzip\b/.test(request.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
+    fs.readFile(packed ? file + '.gz' : file, (error, data) => {
       if (error) {
         response.writeHead(404);
         response.end();
         return;
       }
       response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                                'Cache-Control': 'no-store' });
+                                'Cache-Control': 'no-store', ...(packed ? { 'Content-Encoding': 'gzip' } : {}) });
       response.end(data);
     });
   });
