@@ -105,14 +105,14 @@
       // Under the picture: the hint or the name field, then Esc and Start.
       slot = { x: W / 2, y: below.y + 22 };
       buttons = { x: W / 2, y: below.y + 46 };
-      below.y += 88;
-      below.h -= 88;
+      below.y += 96;
+      below.h -= 96;
       const [bl, br] = split(below, true), [tl, tr] = split(above, true);
       areas = { pad: [bl, br], 1: [below], 2: [bl, br], 3: [bl, br, tl], 4: [bl, br, tl, tr] };
     } else {
       const left = { x: 0, y: 0, w: p.x, h: H }, right = { x: p.x + p.w, y: 0, w: W - p.x - p.w, h: H };
       slot = null;
-      buttons = { x: W / 2, y: H - 40 };
+      buttons = { x: W / 2, y: H - 50 };
       const [lt, lb] = split(left, false), [rt, rb] = split(right, false);
       areas = { pad: [left, right], 1: [left, right], 2: [left, right], 3: [lb, rb, lt], 4: [lb, rb, lt, rt] };
     }
@@ -223,7 +223,10 @@
         zone.addEventListener('pointerdown', (e) => {
           e.preventDefault();
           zone.classList.add('down');
-          if (press.key) Module.strandor.pressKey(press.key, press.code);
+          // The round's own keys: its countdown may not have known them yet.
+          const now = guide.cycles.find((x) => x.cycle === c.cycle);
+          const key = now ? now[side] : press;
+          if (key.key) Module.strandor.pressKey(key.key, key.code);
         });
         for (const type of ['pointerup', 'pointercancel', 'pointerleave']) zone.addEventListener(type, () => zone.classList.remove('down'));
         zones.appendChild(zone);
@@ -368,8 +371,11 @@
     Module.strandor.touchPad('a', true);
     Module.strandor.touchPad('a', false);
   });
+  // A tap acts at once: the first one also brings the controls, which move things.
+  skipIntro.addEventListener('pointerup', () => Module.strandor.skipIntro());
   skipIntro.addEventListener('click', () => Module.strandor.skipIntro());
-  window.addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') setTouch(true); }, true);
+  // Once the tap is over, so that it still lands where it was aimed.
+  window.addEventListener('pointerup', (e) => { if (e.pointerType === 'touch') setTimeout(() => setTouch(true)); }, true);
   if (window.matchMedia && matchMedia('(hover: none) and (pointer: coarse)').matches) {
     document.body.classList.add('touch-only');
     say('Tap the screen for its controls.');

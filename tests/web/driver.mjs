@@ -43,10 +43,10 @@ export async function serve(root) {
 
 // A fresh profile each time. The network here is closed: without these
 // flags chromium keeps trying to reach its services.
-export async function launchBrowser({ headless = true, width = 1280, height = 1040 } = {}) {
+export async function launchBrowser({ headless = true, width = 1280, height = 1040, args: more = [] } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'strandor-chromium-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--window-size=${width},${height}`];
+                '--disable-component-update', '--disable-sync', `--window-size=${width},${height}`, ...more];
   if (headless) args.push('--headless');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
