@@ -104,7 +104,7 @@
       const above = { x: 0, y: 0, w: W, h: p.y };
       // Under the picture: the hint or the name field, then Esc and Start.
       slot = { x: W / 2, y: below.y + 22 };
-      buttons = { x: W / 2, y: below.y + 46 };
+      buttons = [{ x: W / 2 - 80, y: below.y + 46, w: 72, h: 44 }, { x: W / 2 + 8, y: below.y + 46, w: 110, h: 44 }];
       below.y += 96;
       below.h -= 96;
       const [bl, br] = split(below, true), [tl, tr] = split(above, true);
@@ -112,16 +112,19 @@
     } else {
       const left = { x: 0, y: 0, w: p.x, h: H }, right = { x: p.x + p.w, y: 0, w: W - p.x - p.w, h: H };
       slot = null;
-      buttons = { x: W / 2, y: H - 50 };
+      // Esc and Start at the top of the sides, above the thumbs' zones.
+      buttons = [{ x: 8, y: 8, w: Math.min(110, left.w - 16), h: 44 }, { x: right.x + 8, y: 8, w: Math.min(110, right.w - 16), h: 44 }];
+      left.y = right.y = 60;
+      left.h = right.h = H - 60;
       const [lt, lb] = split(left, false), [rt, rb] = split(right, false);
       areas = { pad: [left, right], 1: [left, right], 2: [left, right], 3: [lb, rb, lt], 4: [lb, rb, lt, rt] };
     }
     const [padLeft, padRight] = areas.pad;
     place(pad.querySelector('.cross'), square(inset(padLeft, gap)));
     place(pad.querySelector('.face'), square(inset(padRight, gap)));
-    corner.style.left = buttons.x + 'px';
-    corner.style.top = buttons.y + 'px';
-    corner.style.transform = 'translate(-50%, 0)';
+    const [back, start] = [corner.querySelector('[data-pad=back]'), corner.querySelector('[data-pad=start]')];
+    place(back, buttons[0]);
+    place(start, buttons[1]);
     const n = players(), shown = zones.children;
     // One player in landscape: a zone on each side, left turns left.
     const oneEach = !bands.portrait && n === 1;
