@@ -324,9 +324,10 @@ Module.strandor = (function () {
 
   // Snapshots of the pads in the "standard" mapping; pads the browser cannot
   // map are left out, as the window leaves out pads SDL has no mapping for.
-  // Waits read them only once a pad was seen: a page without pads spends nothing.
-  function pollPads(fromWait) {
-    if (!ready || !navigator.getGamepads || (fromWait && !padsSeen)) return;
+  // They are read only once the browser has told of a pad: a page without
+  // pads spends nothing on them.
+  function pollPads() {
+    if (!ready || !navigator.getGamepads || !padsSeen) return;
     let pads;
     try {
       pads = navigator.getGamepads() || [];
@@ -361,7 +362,7 @@ Module.strandor = (function () {
   function animationFrame() {
     frameAsked = false;
     if (!ready) return;
-    pollPads(false);
+    pollPads();
     // The passes up to now run first, so the frame shows where the game is.
     if (sleeping && sleeping.atFrame) wakeGame();
     const canvas = Module.canvas;
@@ -412,14 +413,14 @@ Module.strandor = (function () {
       sleepTimer = setTimeout(wakeGame, ms);
       if (atFrame || draw) askFrame();
     },
-    putRows(picture, width, height, y, rows) {
+    putRows(picture, width, height, x, y, columns, rows) {
       const ctx = Module.canvas.getContext('2d', { alpha: false });
       const bytes = width * height * 4;
       if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
           image.data.byteOffset !== picture) {
         image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, picture, bytes), width, height);
       }
-      ctx.putImageData(image, 0, 0, 0, y, width, rows);
+      ctx.putImageData(image, 0, 0, x, y, columns, rows);
     },
     clearCanvas() {
       const canvas = Module.canvas;
@@ -428,7 +429,7 @@ Module.strandor = (function () {
       ctx.fillRect(0, 0, canvas.width, canvas.height);
     },
     readPads() {
-      pollPads(true);
+      pollPads();
     },
     // What the page around the picture is to show now (platform/play_guide.h).
     guide(json) {

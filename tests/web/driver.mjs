@@ -65,21 +65,29 @@ export async function launchBrowser({ headless = true, width = 1280, height = 10
 }
 
 // A pad in the standard mapping that a test or benchmark presses: the page's
-// navigator.getGamepads before the game starts. window.setTestPadButton(i,
+// navigator.getGamepads before the game starts, told of by "gamepadconnected"
+// at its first button, as a browser does. window.setTestPadButton(i,
 // pressed) presses or releases button i, window.setTestPadStick(x, y) moves
 // the left stick (-1..1, negative left or up).
 export async function installTestPad(page) {
   await page.evaluateOnNewDocument(() => {
     const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
                   axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [pad, null, null, null] });
+    let shown = false;
+    const show = () => {
+      if (!shown) window.dispatchEvent(Object.assign(new Event('gamepadconnected'), { gamepad: pad }));
+      shown = true;
+    };
+    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [shown ? pad : null, null, null, null] });
     window.setTestPadButton = (button, pressed) => {
       pad.buttons[button] = { pressed, value: pressed ? 1 : 0 };
       pad.timestamp = performance.now();
+      show();
     };
     window.setTestPadStick = (x, y) => {
       pad.axes = [x, y, 0, 0];
       pad.timestamp = performance.now();
+      show();
     };
   });
 }
