@@ -177,8 +177,9 @@ Module.strandor = (function () {
 
   function keyDown(e) {
     startAudio();
-    // A text field of the page types into the game its own way.
-    if (!ready || (e.target && e.target.closest && e.target.closest('input'))) return;
+    // A text field of the page types into the game its own way, while it shows.
+    const field = e.target && e.target.closest && e.target.closest('input');
+    if (!ready || (field && field.offsetParent)) return;
     if (page.keyPressed) page.keyPressed(e);
     const use = press(e.key || '', e.code || '', modifiers(e));
     if (use !== 0) {
