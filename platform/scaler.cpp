@@ -117,6 +117,7 @@ void set_scaler_size(Scaler& s, int source_w, int source_h, int output_w, int ou
     s.resampled_from.assign(count(source_h, source_w), 0);
     s.dirty_rows.assign(empty ? 0 : static_cast<std::size_t>(output_h), 0);
     s.changed_sources.assign(empty ? 0 : static_cast<std::size_t>(source_h), 0);
+    s.row_colours.assign(empty ? 0 : static_cast<std::size_t>(source_h), {});
     s.gathered.assign(empty ? 0 : static_cast<std::size_t>(source_w) + 2 * static_cast<std::size_t>(output_w), 0);
     s.primed = false;
 }
@@ -128,9 +129,11 @@ int resample_changed_rows(Scaler& s, const std::uint8_t* pixels, const std::arra
     if (s.dirty_rows.empty()) return 0;
     // A colour that changed touches only the rows that use it.
     std::array<std::uint8_t, 256> recoloured{};
+    std::array<std::uint64_t, 4> recoloured_bits{};
     bool any_recoloured = false;
     for (std::size_t i = 0; i < lookup.size(); ++i) {
         recoloured[i] = s.primed && lookup[i] != s.resampled_lookup[i];
+        if (recoloured[i]) recoloured_bits[i / 64] |= std::uint64_t{1} << (i % 64);
         any_recoloured |= recoloured[i] != 0;
     }
     bool any_changed = false;
@@ -149,7 +152,14 @@ int resample_changed_rows(Scaler& s, const std::uint8_t* pixels, const std::arra
             s.changed_first = std::min(s.changed_first, first);
             s.changed_last = std::max(s.changed_last, last);
         }
-        if (any_recoloured) {
+        std::array<std::uint64_t, 4>& used = s.row_colours[static_cast<std::size_t>(y)];
+        if (changed) {
+            used = {};
+            for (int x = 0; x < width; ++x) used[row[x] / 64] |= std::uint64_t{1} << (row[x] % 64);
+        }
+        const bool uses_recoloured = (used[0] & recoloured_bits[0]) | (used[1] & recoloured_bits[1]) |
+                                     (used[2] & recoloured_bits[2]) | (used[3] & recoloured_bits[3]);
+        if (any_recoloured && uses_recoloured) {
             int first = width, last = -1;
             for (int x = 0; x < width; ++x)
                 if (recoloured[row[x]]) {

@@ -30,6 +30,9 @@ struct Scaler {
     // Output rows the last resample_changed_rows may have changed: 1 or 0.
     std::vector<std::uint8_t> dirty_rows;
     std::vector<std::uint8_t> changed_sources;  // scratch, per source row
+    // The colours each source row uses, a bit per palette entry: a colour
+    // that changes is looked for only in the rows that use it.
+    std::vector<std::array<std::uint64_t, 4>> row_colours;
     // Source columns the last resample_changed_rows saw change, first..last
     // (last < first when none).
     int changed_first = 0, changed_last = -1;

@@ -9,14 +9,14 @@
 // boundary. A wait for the refresh with a change to show ends at the first
 // frame from its boundary on, as nothing shows it sooner: the glowing menu
 // wakes the page once a frame, not at the boundary and again at the frame.
-// A still screen wakes the page once a refresh and asks for no animation
-// frames, each of which costs the browser a composited frame. A tone wait
-// ends on time, and a key ends any wait at once.
+// A still screen asks for no animation frames, each of which costs the
+// browser a composited frame. A tone wait ends on time, and a key ends any
+// wait at once.
 //
 // Outside a round a still screen that only polls the keys waits for a key:
 // nothing the game does then depends on how much time passes. The page then
-// rests until an event, and that time is held as a paused round's is, so the
-// game goes on from where it rested.
+// rests until an event instead of waking once a refresh, and that time is
+// held as a paused round's is, so the game goes on from where it rested.
 #include <emscripten.h>
 
 #include <algorithm>
