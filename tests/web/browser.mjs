@@ -1013,7 +1013,19 @@ test('skip_intro_reaches_the_main_menu_at_once_silently_with_the_screen_the_whol
   const twin = runTwin(query, shipped).stops;
   const page = await open('?test&' + query, { prepare: tapAudio });
   await page.waitForSelector('#skip-intro:not([hidden])', { timeout: 20000 });
-  const clickedAt = await page.evaluate(() => { document.getElementById('skip-intro').click(); return performance.now(); });
+  // A key the game does not take starts the sound; the intro's tones (its
+  // pauses: it is a silent intro) go to the speaker as they come.
+  await page.evaluate(() => {
+    window.tonesQueued = [];
+    const queued = Module.strandor.toneQueued;
+    Module.strandor.toneQueued = function () { tonesQueued.push(performance.now()); return queued.call(this); };
+  });
+  await page.keyboard.press('Shift');
+  await page.waitForFunction(() => window.speaker && tonesQueued.length > 2, { polling: 20, timeout: 10000 });
+  const [clickedAt] = await Promise.all([
+    page.evaluate(() => new Promise((r) => document.getElementById('skip-intro').addEventListener('click', () => r(performance.now())))),
+    page.click('#skip-intro'),
+  ]);
   await page.waitForFunction((t) => Module._web_test_stopped_at() === t, { polling: 10, timeout: 10000 }, twin[0].stop);
   const handedOver = await page.evaluate(() => performance.now());
   check(handedOver - clickedAt < 1000, `the skipped intro took ${(handedOver - clickedAt).toFixed(0)} ms of page time`);
@@ -1021,9 +1033,8 @@ test('skip_intro_reaches_the_main_menu_at_once_silently_with_the_screen_the_whol
   check(got.pixels === twin[0].pixels && got.palette === twin[0].palette,
         `the main menu after the skip differs from the twin's: ${firstDifference(got.pixels, twin[0].pixels, got.width, 1)}`);
   check(await page.$eval('#skip-intro', (e) => e.hidden), 'Skip intro stays after the hand-over');
-  const heard = await page.evaluate((t) => ({ loudest: Math.max(0, ...rendered.filter((r) => r.at < t).map((r) => r.loudest)),
-                                             buffers: rendered.length }), handedOver);
-  check(heard.loudest === 0, `the skipped intro sounded (loudest sample ${heard.loudest} in ${heard.buffers} buffers)`);
+  const sent = await page.evaluate((from, to) => tonesQueued.filter((t) => t > from && t < to).length, clickedAt, handedOver);
+  check(sent === 0, `the skipped intro sent ${sent} tones to the speaker`);
   // Paced again from there: the main menu glows at the page's own speed.
   await page.evaluate(() => Module._web_test_go_on());
   const from = await page.evaluate(() => [performance.now(), Module._web_game_seconds()]);
