@@ -319,7 +319,7 @@
     let visited = true;
     try { visited = !!localStorage.getItem(VISITED); } catch (e) {}
     if (visited || guide.moment !== 'main-menu' || hint.classList.contains('failed')) return;
-    say(touchOn ? 'Tap A to start; cycle 1 turns with the zones under the picture'
+    say(touchOn ? 'Tap A to start; cycle 1 turns with the two zones in its colour'
       : 'Enter starts; cycle 1 turns with Q and W');
     hint.dataset.kept = '1';
   }
