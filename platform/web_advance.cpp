@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "platform/frame_latch.h"
 #include "platform/web_internal.h"
 
 namespace {
@@ -38,6 +39,8 @@ constexpr double kFrameLateMs = 100;
 constexpr double kPadReadMs = 500.0 / kRefreshHz;
 // A rest is cut this short, in case a wake-up went astray.
 constexpr double kLongestRestMs = 1000;
+// Only polls, and no change on the screen, for this long: a still screen.
+constexpr GameTime kStillFor = kUnitsPerSecond / 10;
 
 struct Pace {
     bool anchored = false;
@@ -47,6 +50,9 @@ struct Pace {
     // The page runs only while the game waits: only then can the tab have
     // hidden or a key have held the round.
     bool page_ran = false;
+    // The last wait for a tone or a refresh, or change of the screen.
+    GameTime busy_at = 0;
+    FrameVersions busy_frame;
 };
 
 Pace pace;
@@ -94,9 +100,11 @@ double after_page_ran(double real, GameTime target) {
     }
 }
 
-// Nothing is due but a key: no tone, pad, repeat, picture or test script.
+// Nothing is due but a key: no tone, pad, repeat, picture or test script,
+// and the game has only polled a while with nothing changing.
 bool may_rest(WaitKind kind) {
-    return kind == WaitKind::Poll && !machine.input.in_round && !game_time_held() &&
+    return kind == WaitKind::Poll && machine.now - pace.busy_at >= kStillFor && !machine.input.in_round &&
+           !game_time_held() &&
            machine.screen.mode == DisplayMode::Graphics320 && machine.tones.scheduled.empty() &&
            machine.keys.empty() && !web_present_pending() && !web_pads_connected() && !web_touch_repeating() &&
            !web_test_pending() && !web_skipping();
@@ -130,6 +138,10 @@ double web_yield(double ms, bool at_frame) {
 
 void web_advance(GameTime target, WaitKind kind) {
     target = std::max(target, machine.now);
+    if (kind != WaitKind::Poll || current_frame() != pace.busy_frame) {
+        pace.busy_at = machine.now;
+        pace.busy_frame = current_frame();
+    }
     if (kind == WaitKind::Tone) web_latch_frame();
     web_test_stop_if_due(target);
 
