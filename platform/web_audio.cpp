@@ -36,12 +36,13 @@ EM_JS(void, page_tone_queued, (), { Module.strandor.toneQueued(); });
 
 }  // namespace
 
-// The page opened its audio output: `buffer` samples per callback at `rate`.
+// The page opened its audio output: `buffer` samples per request at `rate`.
 // Returns where each callback's samples are to be found.
 extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_open(int rate, int buffer) {
     synth_reset(audio.synth, rate);
     audio.buffer_samples = std::max(buffer, 1);
-    // A script processor hands over one buffer while it plays the one before.
+    // The speaker (a worklet, or a script processor) plays one buffer while
+    // the next is made.
     audio.latency_samples = std::max<std::int64_t>(std::llround(kLatencySeconds * rate), 2 * audio.buffer_samples);
     audio.buffer.assign(static_cast<std::size_t>(audio.buffer_samples), 0.0f);
     audio.called = false;
@@ -62,7 +63,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_render(int count) {
 }
 
 void web_queue_tone(const Tone& tone) {
-    if (!audio.open) return;
+    if (!audio.open || web_skipping()) return;
     Synth& s = audio.synth;
     std::int64_t heard_now = s.position;
     if (audio.called) {
@@ -74,6 +75,8 @@ void web_queue_tone(const Tone& tone) {
     synth_schedule(s, tone, machine.now, heard_now + audio.latency_samples);
     page_tone_queued();
 }
+
+void web_silence_audio() { audio.synth.count = 0; }
 
 void web_close_audio() {
     if (!audio.open) return;

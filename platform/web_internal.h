@@ -22,6 +22,8 @@ bool web_present_pending();
 // web_audio.cpp
 void web_queue_tone(const Tone& tone);
 void web_close_audio();
+// Drops what is left to sound, fading out as a tone's end does.
+void web_silence_audio();
 
 // web_pads.cpp: has the page read the pads now.
 void web_read_pads();
@@ -29,6 +31,16 @@ bool web_pads_connected();
 
 // web_pause.cpp: the page while a round is held; returns when a press resumed it.
 void web_hold_while_paused();
+
+// web_guide.cpp: tells the page when the moment or its cycles changed.
+void web_guide_update();
+
+// web_touch.cpp: a touch direction is held and repeats.
+bool web_touch_repeating();
+
+// web_skip.cpp: the intro runs unpaced and silent until it hands over.
+bool web_skipping();
+void web_skip_mode_changed();
 
 // web_settings.cpp: a report about the stored settings file, with the file's
 // own bytes where the report escapes them.
@@ -40,3 +52,5 @@ std::string web_report_as_is(const std::string& report);
 void web_test_stop_if_due(GameTime target);
 // Hands scripted keys that are due to the type-ahead.
 void web_test_deliver_keys();
+// A script still has keys or stops to come.
+bool web_test_pending();
