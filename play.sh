@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
-install_missing cmake g++ make libsdl2-dev
+install_missing cmake g++ make libsdl2-dev libboost-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSTRANDOR_TESTS=OFF -DSTRANDOR_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target strandor
 # The game reads and saves STRANDOR.CFG in its working folder: play from a

@@ -9,7 +9,7 @@
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
-install_missing cmake g++ make libsdl2-dev libgtest-dev clang libclang-rt-14-dev \
+install_missing cmake g++ make libsdl2-dev libgtest-dev libboost-dev clang libclang-rt-14-dev \
     xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils xkb-data \
     dpkg-dev desktop-file-utils appstream lintian man-db groff-base emscripten chromium ||
     { echo "could not install the build tools"; exit 1; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game as a web page into build/web/site (index.html, strandor.js,
-# strandor.wasm and the shipped STRANDOR.CFG). "./web.sh serve [port]" then
-# serves that folder on localhost.
+# strandor.wasm and the shipped STRANDOR.CFG, each with a .gz beside it for
+# any static server). "./web.sh serve [port]" then serves that folder on
+# localhost, compressed.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -20,5 +21,5 @@ echo "built $build/site"
 if [ "${1:-}" = serve ]; then
     port=${2:-8000}
     echo "open http://localhost:$port/ (Ctrl+C stops serving)"
-    exec python3 -m http.server --bind 127.0.0.1 --directory "$build/site" "$port"
+    exec python3 tools/serve_site.py "$build/site" "$port"
 fi

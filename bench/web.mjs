@@ -1,10 +1,13 @@
 // Figures of the web build in chromium: the engine's move steps a second in
 // the browser (against the native headless figure), the time from page load
-// to the main menu, the browser's CPU on an empty page, while the main menu
-// glows and on a still screen (with the X server's beside it), each beside a
-// bare page that does the least such a page must, and a pad's or a key's
-// press to the move step that applies it.
-//   node bench/web.mjs WEB_BUILD_DIR NATIVE_STEPS_PER_SECOND
+// to the main menu, the browser's CPU on an empty page, for each way a page
+// can find a pad, while the main menu glows, on a still screen and in play
+// (with the X server's beside it), each beside a floor measured in the same
+// turns: a bare page that does the least such a page must. Then a pad's or a
+// key's press to the move step that applies it.
+//   node bench/web.mjs WEB_BUILD_DIR NATIVE_STEPS_PER_SECOND [EARLIER_SITE_DIR]
+// With EARLIER_SITE_DIR (another build's site folder) its main menu and still
+// screen are measured in the same turns too, to compare the two.
 // Run with a DISPLAY (bench/run uses the window benchmarks' Xvfb) to measure
 // a real browser window; without one chromium runs headless.
 import fs from 'node:fs';
@@ -12,7 +15,7 @@ import path from 'node:path';
 
 import { installTestPad, launchBrowser, serve } from '../tests/web/driver.mjs';
 
-const [buildDir, nativeFigure] = process.argv.slice(2);
+const [buildDir, nativeFigure, earlierSite] = process.argv.slice(2);
 const native = Number(nativeFigure);
 
 function figure(name, value, unit) { console.log(`${name}: ${Number(value.toPrecision(6))} ${unit}`); }
@@ -89,11 +92,12 @@ async function sample(browser, page) {
 // The medians of SAMPLES windows on each of `pages`, taken in turn, each
 // page in front (the others hidden) from SETTLE_MS before its window: other
 // work on the machine then weighs on all of them alike.
-async function sharesInTurn(browser, pages) {
+async function sharesInTurn(browser, pages, beforeEach = async () => {}) {
   const taken = pages.map(() => []);
   for (let i = 0; i < SAMPLES; ++i) {
     for (const [k, page] of pages.entries()) {
       await page.bringToFront();
+      await beforeEach(page);
       await sleep(SETTLE_MS);
       taken[k].push(await sample(browser, page));
     }
@@ -220,16 +224,22 @@ async function mainMenuGlowBands(page) {
   });
 }
 
-// In an empty page, the least that a page showing the game must do: listen
-// for pads, and wake once a refresh (`canvas` null) or put the rows that
-// change on a canvas like the game's on every frame.
+// The ways a page can find a pad that shows up, each in an empty page: the
+// browser's event, one look at the pads, or a look every second.
+const PAD_WAYS = {
+  listener: () => window.addEventListener('gamepadconnected', () => {}),
+  one_look: () => navigator.getGamepads(),
+  look_each_second: () => setInterval(() => navigator.getGamepads(), 1000),
+};
+
+// In an empty page, the least that a page showing the game must do: find a
+// pad as the game's page does, and (given `canvas`) put the rows that change
+// on a canvas like the game's on every frame: the bands given, or `rows` rows
+// a frame in `count` bands that move down the canvas.
 function barePage(canvas) {
   window.addEventListener('gamepadconnected', () => {});
-  if (!canvas) {
-    (function wake() { setTimeout(wake, 1000 / 60); })();
-    return;
-  }
-  const { width, height, style, bands } = canvas;
+  if (!canvas) return;
+  const { width, height, style, bands, rows, count } = canvas;
   const element = document.createElement('canvas');
   element.width = width;
   element.height = height;
@@ -240,9 +250,10 @@ function barePage(canvas) {
   let frame = 0;
   (function draw() {
     ++frame;
-    for (const [y, rows] of bands) {
-      image.data.fill(frame & 255, 4 * y * width, 4 * (y + rows) * width);
-      ctx.putImageData(image, 0, 0, 0, y, width, rows);
+    const drawn = bands || Array.from({ length: count }, (_, i) => [(frame * 7 + i * 97) % Math.max(1, height - rows / count), Math.max(1, Math.round(rows / count))]);
+    for (const [y, n] of drawn) {
+      image.data.fill(frame & 255, 4 * y * width, 4 * (y + n) * width);
+      ctx.putImageData(image, 0, 0, 0, y, width, n);
     }
     requestAnimationFrame(draw);
   })();
@@ -253,6 +264,60 @@ async function openBarePage(browser, server, canvas) {
   await page.goto(`${server.url}/blank.html`);
   if (canvas !== undefined) await page.evaluate(barePage, canvas);
   return page;
+}
+
+async function openPadWayPage(browser, server, way) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}/blank.html`);
+  await page.evaluate(PAD_WAYS[way]);
+  return page;
+}
+
+// Counts the rows the page puts on its canvas, and the bands they come in.
+const countRowsPut = (page) => page.evaluateOnNewDocument(() => {
+  window.rowsPut = { rows: 0, bands: 0 };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    ++rowsPut.bands;
+    rowsPut.rows += args.length > 6 ? args[6] : this.canvas.height;
+    return put.apply(this, args);
+  };
+});
+
+// Cycles 1 and 2 the computer's on the empty field, walls and self-hits off,
+// many rounds: play goes on for long.
+const PLAY_SETTINGS = ['2,2,0,0', '100,99,1,0,0,1,0', '63,16,16', '16,63,16', '24,40,63', '63,63,0', '10,10,18',
+                       '40,40,48', '48,0,48', '63,63,63', '1,0,0,0,0,0', '0,0,0,0,0,0'].join('\r\n') + '\r\n';
+
+async function openPlay(browser, server) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}/blank.html`);
+  await page.evaluate((t) => localStorage.setItem('strandor/STRANDOR.CFG', t), PLAY_SETTINGS);
+  await countRowsPut(page);
+  await page.goto(`${server.url}/site/index.html`);
+  await page.waitForFunction(() => window.Module && Module.strandor && Module.strandor.lastGuide() &&
+                             Module.strandor.lastGuide().moment === 'main-menu', { polling: 50, timeout: 60000 });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => Module.strandor.lastGuide().moment === 'round', { polling: 50, timeout: 20000 });
+  return page;
+}
+
+// Between samples play goes on as a player would make it: a round held
+// while the page was behind another is let go, a round that ended goes on.
+async function keepPlaying(page) {
+  for (let i = 0; i < 20 && await page.evaluate(() => Module.strandor.lastGuide().moment) !== 'round'; ++i) {
+    const now = await page.evaluate(() => Module.strandor.lastGuide().moment);
+    if (now === 'go-on' || now === 'paused') await page.keyboard.press(now === 'paused' ? 'Space' : 'Enter');
+    await sleep(300);
+  }
+}
+
+async function rowsPutPerFrame(page) {
+  const from = await page.evaluate(() => ({ ...rowsPut, at: performance.now() }));
+  await sleep(2000);
+  const to = await page.evaluate(() => ({ ...rowsPut, at: performance.now() }));
+  const frames = (to.at - from.at) / 1000 * 60;
+  return { rows: (to.rows - from.rows) / frames, count: Math.max(1, Math.round((to.bands - from.bands) / frames)) };
 }
 
 // A match of cycle 1 (human) against the computer on a fresh page, and
@@ -318,6 +383,18 @@ async function main() {
     // Chromium's own floor, an empty page, and what chromium itself spends on
     // the least that pages like the game's must do, measured in turn with them.
     const empty = await openBarePage(browser, server);
+    const wayPages = await Promise.all(Object.keys(PAD_WAYS).map((way) => openPadWayPage(browser, server, way)));
+    const [padEmpty, ...ways] = await sharesInTurn(browser, [empty, ...wayPages]);
+    reportShares('web_cpu_empty_page', padEmpty);
+    for (const [i, way] of Object.keys(PAD_WAYS).entries()) reportShares(`web_cpu_pad_finding_${way}`, ways[i], padEmpty);
+    const costs = ways.map((w) => w.chromium - padEmpty.chromium);
+    // Each way finds a pad within a second of its first button; the page keeps the listener.
+    const spread = Math.max(...costs) - Math.min(...costs);
+    figure('web_cpu_pad_finding_spread', spread, '% of a core (between the dearest way and the cheapest)');
+    console.log(spread < 1 ? 'web: every way of finding a pad costs about the same; the page keeps the listener, and the floors count it'
+      : `web: the cheapest way of finding a pad is ${Object.keys(PAD_WAYS)[costs.indexOf(Math.min(...costs))]}`);
+    await Promise.all(wayPages.map((p) => p.close()));
+
     const page = await browser.newPage();
     await page.goto(`${server.url}/site/index.html`);
     await page.waitForFunction(() => window.Module && Module._web_screen_width && Module._web_screen_width() === 320 &&
@@ -327,37 +404,71 @@ async function main() {
     figure('web_page_load_to_main_menu', shownAt, 's');
     figure('web_intro_game_time', await page.evaluate(() => Module._web_game_seconds()), 's');
     const bareMenuPage = await openBarePage(browser, server, await mainMenuGlowBands(page));
-    const [emptyShares, menu, bareMenu] = await sharesInTurn(browser, [empty, page, bareMenuPage]);
-    reportShares('web_cpu_empty_page', emptyShares);
+    // An earlier build beside it, on its main menu and then its still screen.
+    let earlier = null;
+    if (earlierSite) {
+      earlier = { server: await serve(path.dirname(path.resolve(earlierSite))), page: await browser.newPage() };
+      await earlier.page.goto(`${earlier.server.url}/${path.basename(earlierSite)}/index.html`);
+      await earlier.page.waitForFunction(() => window.Module && Module._web_game_seconds && Module._web_game_seconds() > 8,
+                                         { polling: 100, timeout: 60000 });
+    }
+    const menuPages = [empty, page, bareMenuPage, ...(earlier ? [earlier.page] : [])];
+    const [emptyShares, menu, bareMenu, earlierMenu] = await sharesInTurn(browser, menuPages);
+    reportShares('web_cpu_empty_page_again', emptyShares);
     reportShares('web_cpu_main_menu', menu, emptyShares);
     figure('web_presents_main_menu', menu.presents, 'presents/s');
     figure('web_game_time_rate_main_menu', menu.rate, 'game s per s');
     reportShares('web_cpu_bare_page_like_main_menu', bareMenu);
-    await Promise.all([empty.close(), bareMenuPage.close()]);
+    figure('web_cpu_main_menu_over_bare_page', menu.chromium - bareMenu.chromium, '% of a core');
+    if (earlier) {
+      reportShares('web_cpu_main_menu_earlier_build', earlierMenu, emptyShares);
+      figure('web_cpu_main_menu_earlier_build_over_bare_page', earlierMenu.chromium - bareMenu.chromium, '% of a core');
+    }
+    await bareMenuPage.close();
 
     // Change Setup: a menu that only polls the keys. The keys start the sound,
     // which then has nothing to play.
-    await page.bringToFront();
-    await page.keyboard.press('ArrowDown');
-    await sleep(300);
-    await page.keyboard.press('Enter');
-    const bareStillPage = await openBarePage(browser, server, null);
-    const [still, bareStill] = await sharesInTurn(browser, [page, bareStillPage]);
+    for (const p of [page, ...(earlier ? [earlier.page] : [])]) {
+      await p.bringToFront();
+      await p.keyboard.press('ArrowDown');
+      await sleep(300);
+      await p.keyboard.press('Enter');
+    }
+    // The floor: an empty page that finds pads as the game's page does.
+    const floorPage = await openBarePage(browser, server, null);
+    const [still, floor, earlierStill] = await sharesInTurn(browser, [page, floorPage, ...(earlier ? [earlier.page] : [])]);
     reportShares('web_cpu_still_screen', still, emptyShares);
     figure('web_presents_still_screen', still.presents, 'presents/s');
-    figure('web_game_time_rate_still_screen', still.rate, 'game s per s');
-    reportShares('web_cpu_bare_page_like_still_screen', bareStill);
-    await Promise.all([page.close(), bareStillPage.close()]);
+    figure('web_game_time_rate_still_screen', still.rate, 'game s per s (the page rests, game time held)');
+    reportShares('web_cpu_floor_empty_page_finding_pads', floor);
+    figure('web_cpu_still_screen_over_floor', still.chromium - floor.chromium, '% of a core');
+    if (earlier) {
+      reportShares('web_cpu_still_screen_earlier_build', earlierStill, emptyShares);
+      figure('web_cpu_still_screen_earlier_build_over_floor', earlierStill.chromium - floor.chromium, '% of a core');
+      await earlier.page.close();
+      earlier.server.close();
+    }
+    await page.close();
 
-    for (const [name, rate] of [['main_menu', menu.rate], ['still_screen', still.rate]])
-      goal(`web_game_time_rate_${name} within 1 % of real time`, Math.abs(rate - 1) < 0.01);
+    // Play: two computer cycles ride; the bare page puts as many rows a frame.
+    const play = await openPlay(browser, server);
+    await sleep(1000);
+    const put = await rowsPutPerFrame(play);
+    figure('web_rows_put_per_frame_play', put.rows, `rows in ${put.count} bands`);
+    const barePlayPage = await openBarePage(browser, server, { ...(await mainMenuGlowBands(play)), bands: null, ...put });
+    const [played, barePlay] = await sharesInTurn(browser, [play, barePlayPage], (p) => (p === play ? keepPlaying(play) : null));
+    reportShares('web_cpu_play', played, emptyShares);
+    figure('web_game_time_rate_play', played.rate, 'game s per s');
+    reportShares('web_cpu_bare_page_like_play', barePlay);
+    figure('web_cpu_play_over_bare_page', played.chromium - barePlay.chromium, '% of a core');
+    await Promise.all([empty.close(), floorPage.close(), play.close(), barePlayPage.close()]);
+
+    goal('web_game_time_rate_main_menu within 1 % of real time', Math.abs(menu.rate - 1) < 0.01);
+    goal('web_game_time_rate_play within 1 % of real time', Math.abs(played.rate - 1) < 0.01);
     goal('web_presents_still_screen: nothing drawn on a still screen', still.presents === 0);
-    // Beyond the bare page: the game's own passes, woken once a refresh
-    // (about 1 % of a core in wasm and its calls here).
-    goal('web_cpu_still_screen within 3 % of a core of the bare page', still.chromium - bareStill.chromium < 3);
-    // Beyond the bare page: the game's scaler makes those rows (about 5 % of
-    // a core here) and the game steps the glow, once a frame.
-    goal('web_cpu_main_menu within 10 % of a core of the bare page', menu.chromium - bareMenu.chromium < 10);
+    goal('web_cpu_still_screen within 1 % of a core of an empty page that finds pads', still.chromium - floor.chromium < 1);
+    goal('web_cpu_main_menu within 5 % of a core of the bare page', menu.chromium - bareMenu.chromium < 5);
+    goal('web_cpu_play within 5 % of a core of the bare page', played.chromium - barePlay.chromium < 5);
 
     // One refresh plus one move step at speed 100, as the window's goal.
     const latencyGoalMs = 1000 / 60 + 10;

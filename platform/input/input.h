@@ -46,6 +46,7 @@ struct Input {
     bool in_round = false;
     std::array<std::string, 5> turn_left{}, turn_right{};
     std::array<PadSlot, kMaxPads> pads{};
+    PadSlot touch_pad;             // a touch screen's pad, connected once pressed
     bool held = false;             // the round is paused
     Overlay under_pause;           // what the pause lies over, given back when it ends
 };
@@ -93,3 +94,7 @@ void pad_axis_moved(int instance, PadAxis axis, int value, std::uint64_t ms);
 void pad_repeat_due(std::uint64_t ms);
 // The cycle the pad in place `slot` steers in this round, 0 for none.
 int pad_cycle(int slot);
+// A touch screen's pad: the pad rules without a place, so it moves no real
+// pad's place and steers no cycle (Start and Back still hold and blow up).
+void touch_pad_pressed(PadControl control, std::uint64_t ms);
+void touch_pad_released(PadControl control);

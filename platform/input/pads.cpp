@@ -39,9 +39,12 @@ std::string_view key_outside_round(PadControl c) {
     }
 }
 
+bool is_touch_pad(const PadSlot& pad) { return &pad == &machine::input.touch_pad; }
+
 std::string_view key_in_round(const PadSlot& pad, PadControl c) {
     const Input& in = machine::input;
-    const int cycle = pad_cycle(index_of(pad));
+    // The page's touch pad has no place: the cycles have turn zones of their own.
+    const int cycle = is_touch_pad(pad) ? 0 : pad_cycle(index_of(pad));
     switch (c) {
     case PadControl::Left: case PadControl::LeftShoulder: case PadControl::StickLeft:
         return cycle ? std::string_view(in.turn_left[cycle]) : ""sv;
@@ -71,6 +74,14 @@ void press(PadSlot& pad, PadControl control, bool button, std::uint64_t ms) {
 
 void release(PadSlot& pad, PadControl control) {
     if (pad.repeating == control) pad.repeating.reset();
+}
+
+void repeat_if_due(PadSlot& pad, std::uint64_t ms) {
+    if (!pad.connected || !pad.repeating || ms < pad.next_repeat_ms) return;
+    push_key(std::string(key_outside_round(*pad.repeating)));
+    // After a stall the repeat picks up from now rather than in a burst.
+    const bool stalled = ms - pad.next_repeat_ms >= kPadRepeatEveryMs;
+    pad.next_repeat_ms = (stalled ? ms : pad.next_repeat_ms) + kPadRepeatEveryMs;
 }
 
 // -1, 0 or +1 as the stick now stands, given where it stood.
@@ -136,15 +147,17 @@ void pad_axis_moved(int instance, PadAxis axis, int value, std::uint64_t ms) {
     if (now) press(*pad, now < 0 ? negative : positive, false, ms);
 }
 
+void touch_pad_pressed(PadControl control, std::uint64_t ms) {
+    machine::input.touch_pad.connected = true;
+    press(machine::input.touch_pad, control, true, ms);
+}
+
+void touch_pad_released(PadControl control) { release(machine::input.touch_pad, control); }
+
 void pad_repeat_due(std::uint64_t ms) {
     if (machine::input.in_round || machine::input.held) return;
-    for (PadSlot& pad : machine::input.pads) {
-        if (!pad.connected || !pad.repeating || ms < pad.next_repeat_ms) continue;
-        push_key(std::string(key_outside_round(*pad.repeating)));
-        // After a stall the repeat picks up from now rather than in a burst.
-        const bool stalled = ms - pad.next_repeat_ms >= kPadRepeatEveryMs;
-        pad.next_repeat_ms = (stalled ? ms : pad.next_repeat_ms) + kPadRepeatEveryMs;
-    }
+    for (PadSlot& pad : machine::input.pads) repeat_if_due(pad, ms);
+    repeat_if_due(machine::input.touch_pad, ms);
 }
 
 int pad_cycle(int slot) {

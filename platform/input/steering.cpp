@@ -32,6 +32,7 @@ bool is_turn_key(char c) {
 
 void stop_pad_repeats() {
     for (PadSlot& pad : machine::input.pads) pad.repeating.reset();
+    machine::input.touch_pad.repeating.reset();
 }
 
 }  // namespace

@@ -1,38 +1,23 @@
 #include "platform/present/scaler.h"
 
+#include "platform/present/blend_rows.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Per channel (a * (256 - w) + b * w + 128) >> 8, two channels per multiply:
-// each 16-bit lane peaks at 255 * 256 + 128, so no lane carries into the next.
-inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    const std::uint32_t keep = 256 - w;
-    const std::uint32_t rb =
-        (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const std::uint32_t ag =
-        (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
+using blend_rows::blend;
 
-// Bytewise so the compiler can do it many channels at a time.
-void blend_bytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, std::uint16_t w,
-                 std::uint8_t* __restrict out, std::size_t count) {
-    const std::uint16_t keep = static_cast<std::uint16_t>(256 - w);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * w + 128) >> 8);
-}
-
-// Per channel, each with its own weight: `weights` holds one byte per channel.
-void blend_bytes_weighted(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
-                          const std::uint8_t* __restrict weights, std::uint8_t* __restrict out,
-                          std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint16_t w = weights[i];
-        out[i] = static_cast<std::uint8_t>((a[i] * (256 - w) + b[i] * w + 128) >> 8);
-    }
-}
+#ifdef __EMSCRIPTEN__
+// Wasm without SIMD: two channels per multiply beat one at a time.
+constexpr auto blend_bytes = blend_rows::pairwise;
+constexpr auto blend_bytes_weighted = blend_rows::pairwise_weighted;
+#else
+// Bytewise, which the compiler does many channels at a time.
+constexpr auto blend_bytes = blend_rows::bytewise;
+constexpr auto blend_bytes_weighted = blend_rows::bytewise_weighted;
+#endif
 
 void resample_row(Scaler& s, const std::uint8_t* source, const std::array<std::uint32_t, 256>& lookup,
                   std::uint32_t* out) {
@@ -132,6 +117,7 @@ void set_scaler_size(Scaler& s, int source_w, int source_h, int output_w, int ou
     s.resampled_from.assign(count(source_h, source_w), 0);
     s.dirty_rows.assign(empty ? 0 : static_cast<std::size_t>(output_h), 0);
     s.changed_sources.assign(empty ? 0 : static_cast<std::size_t>(source_h), 0);
+    s.row_colours.assign(empty ? 0 : static_cast<std::size_t>(source_h), {});
     s.gathered.assign(empty ? 0 : static_cast<std::size_t>(source_w) + 2 * static_cast<std::size_t>(output_w), 0);
     s.primed = false;
 }
@@ -143,21 +129,48 @@ int resample_changed_rows(Scaler& s, const std::uint8_t* pixels, const std::arra
     if (s.dirty_rows.empty()) return 0;
     // A colour that changed touches only the rows that use it.
     std::array<std::uint8_t, 256> recoloured{};
+    std::array<std::uint64_t, 4> recoloured_bits{};
     bool any_recoloured = false;
     for (std::size_t i = 0; i < lookup.size(); ++i) {
         recoloured[i] = s.primed && lookup[i] != s.resampled_lookup[i];
+        if (recoloured[i]) recoloured_bits[i / 64] |= std::uint64_t{1} << (i % 64);
         any_recoloured |= recoloured[i] != 0;
     }
     bool any_changed = false;
+    s.changed_first = s.primed ? width : 0;
+    s.changed_last = s.primed ? -1 : width - 1;
     for (int y = 0; y < height; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         const std::uint8_t* row = pixels + at;
         std::uint8_t* kept = s.resampled_from.data() + at;
         bool changed = !s.primed || std::memcmp(row, kept, static_cast<std::size_t>(width)) != 0;
-        if (!changed && any_recoloured) {
-            std::uint8_t hit = 0;
-            for (int x = 0; x < width; ++x) hit |= recoloured[row[x]];
-            changed = hit != 0;
+        if (changed && s.primed) {
+            // Where in the row: the ends of what differs.
+            int first = 0, last = width - 1;
+            while (row[first] == kept[first]) ++first;
+            while (row[last] == kept[last]) --last;
+            s.changed_first = std::min(s.changed_first, first);
+            s.changed_last = std::max(s.changed_last, last);
+        }
+        std::array<std::uint64_t, 4>& used = s.row_colours[static_cast<std::size_t>(y)];
+        if (changed) {
+            used = {};
+            for (int x = 0; x < width; ++x) used[row[x] / 64] |= std::uint64_t{1} << (row[x] % 64);
+        }
+        const bool uses_recoloured = (used[0] & recoloured_bits[0]) | (used[1] & recoloured_bits[1]) |
+                                     (used[2] & recoloured_bits[2]) | (used[3] & recoloured_bits[3]);
+        if (any_recoloured && uses_recoloured) {
+            int first = width, last = -1;
+            for (int x = 0; x < width; ++x)
+                if (recoloured[row[x]]) {
+                    first = std::min(first, x);
+                    last = x;
+                }
+            if (last >= 0) {
+                changed = true;
+                s.changed_first = std::min(s.changed_first, first);
+                s.changed_last = std::max(s.changed_last, last);
+            }
         }
         s.changed_sources[static_cast<std::size_t>(y)] = changed;
         if (!changed) continue;
@@ -188,6 +201,31 @@ void blend_output_row(const Scaler& s, int y, std::uint32_t* out) {
     const std::uint32_t* b = s.resampled.data() + s.rows.second[i] * w;
     blend_bytes(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
                 static_cast<std::uint16_t>(weight), reinterpret_cast<std::uint8_t*>(out), w * 4);
+}
+
+ColumnSpan dirty_column_span(const Scaler& s) {
+    const ScaleAxis& c = s.columns;
+    if (s.changed_last < s.changed_first || c.output <= 0) return {};
+    // Both ends of each output column's blend are source columns in order.
+    int first = 0, last = c.output - 1;
+    while (first < c.output && c.second[static_cast<std::size_t>(first)] < s.changed_first) ++first;
+    while (last >= first && c.first[static_cast<std::size_t>(last)] > s.changed_last) --last;
+    return {first, last - first + 1};
+}
+
+void blend_output_span(const Scaler& s, int y, ColumnSpan span, std::uint32_t* out) {
+    const auto i = static_cast<std::size_t>(y);
+    const auto w = static_cast<std::size_t>(s.columns.output);
+    const auto from = static_cast<std::size_t>(span.first), n = static_cast<std::size_t>(std::max(span.count, 0));
+    const std::uint32_t* a = s.resampled.data() + s.rows.first[i] * w + from;
+    const std::uint32_t weight = s.rows.weight[i];
+    if (weight == 0) {
+        std::memcpy(out + from, a, n * sizeof *out);
+        return;
+    }
+    const std::uint32_t* b = s.resampled.data() + s.rows.second[i] * w + from;
+    blend_bytes(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
+                static_cast<std::uint16_t>(weight), reinterpret_cast<std::uint8_t*>(out + from), n * 4);
 }
 
 void dirty_row_bands(const Scaler& s, std::vector<RowBand>& bands) {

@@ -30,6 +30,12 @@ struct Scaler {
     // Output rows the last resample_changed_rows may have changed: 1 or 0.
     std::vector<std::uint8_t> dirty_rows;
     std::vector<std::uint8_t> changed_sources;  // scratch, per source row
+    // The colours each source row uses, a bit per palette entry: a colour
+    // that changes is looked for only in the rows that use it.
+    std::vector<std::array<std::uint64_t, 4>> row_colours;
+    // Source columns the last resample_changed_rows saw change, first..last
+    // (last < first when none).
+    int changed_first = 0, changed_last = -1;
     std::vector<std::uint32_t> gathered;        // scratch: a row in colour, both ends of each blend
 };
 
@@ -42,6 +48,14 @@ void forget_scaled_picture(Scaler& s);
 int resample_changed_rows(Scaler& s, const std::uint8_t* pixels, const std::array<std::uint32_t, 256>& lookup);
 // Writes output row y, columns.output pixels.
 void blend_output_row(const Scaler& s, int y, std::uint32_t* out);
+// The output columns that the last resample_changed_rows may have changed,
+// first .. first + count - 1; elsewhere the marked rows are as they were.
+struct ColumnSpan {
+    int first = 0, count = 0;
+};
+ColumnSpan dirty_column_span(const Scaler& s);
+// Writes those columns of output row y, as blend_output_row would.
+void blend_output_span(const Scaler& s, int y, ColumnSpan span, std::uint32_t* out);
 
 // Output rows first .. first + count - 1.
 struct RowBand {

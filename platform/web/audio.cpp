@@ -37,12 +37,13 @@ EM_JS(void, page_tone_queued, (), { Module.strandor.toneQueued(); });
 
 }  // namespace
 
-// The page opened its audio output: `buffer` samples per callback at `rate`.
+// The page opened its audio output: `buffer` samples per request at `rate`.
 // Returns where each callback's samples are to be found.
 extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_open(int rate, int buffer) {
     synth_reset(audio.synth, rate);
     audio.buffer_samples = std::max(buffer, 1);
-    // A script processor hands over one buffer while it plays the one before.
+    // The speaker (a worklet, or a script processor) plays one buffer while
+    // the next is made.
     audio.latency_samples = std::max<std::int64_t>(std::llround(kLatencySeconds * rate), 2 * audio.buffer_samples);
     audio.buffer.assign(static_cast<std::size_t>(audio.buffer_samples), 0.0f);
     audio.clock.called = false;
@@ -61,13 +62,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_render(int count) {
 }
 
 void web_queue_tone(const Tone& tone) {
-    if (!audio.open) return;
+    if (!audio.open || web_skipping()) return;
     const std::int64_t real = web_clock_ns();
     const std::int64_t behind = pace_behind(machine::pacer, real, machine::clock.now);
     synth_schedule(audio.synth, tone, machine::clock.now,
                    audio_anchor(audio.clock, audio.synth, real, audio.buffer_samples, audio.latency_samples, behind));
     page_tone_queued();
 }
+
+void web_silence_audio() { audio.synth.count = 0; }
 
 void web_close_audio() {
     if (!audio.open) return;

@@ -13,6 +13,7 @@ bool screen_shown = false;
 void display_mode_changed() {
     if (machine::screen.mode != DisplayMode::Text80) screen_shown = true;
     web_mode_changed();
+    web_skip_mode_changed();
 }
 
 void palette_written(int, const Rgb6&) {}

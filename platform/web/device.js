@@ -12,6 +12,9 @@ Module.strandor = (function () {
   // Silent this long, the audio device rests until the next tone.
   const AUDIO_REST_SECONDS = 1;
   const PAD_INDICES = 8;
+  // The pad rules' controls (PadControl in platform/input/input.h) that the touch pad has.
+  const TOUCH_PAD = { up: 0, down: 1, left: 2, right: 3, a: 4, b: 5, back: 6, start: 7 };
+  const TOUCH_REPEAT_MS = 20;
   const page = Module.page || {};
   let ready = false;
   let running = false;  // the module's functions can be called, also once the game ended
@@ -24,6 +27,9 @@ Module.strandor = (function () {
   let sleeping = null;  // the game's wait: { wake, atFrame }
   let sleepTimer = 0;
   let frameAsked = false;
+  let touchHeld = 0;  // touch pad controls held down
+  let touchRepeat = 0;
+  let lastGuide = null;
 
   // Bytes kept as a string of char codes 0..255: any file survives the trip.
   function bytesToText(bytes) {
@@ -157,45 +163,136 @@ Module.strandor = (function () {
       (e.repeat ? 32 : 0);
   }
 
-  function keyDown(e) {
-    startAudio();
-    if (!ready) return;
+  // A press as the game's keyboard takes it; 0, 1 or 2 as web_key_down says.
+  function press(key, code, mods) {
     // No ccall here: it mistakes a call made while the game sleeps for one
     // that went asynchronous.
-    stringToUTF8(e.key || '', _web_key_field(), _web_field_bytes());
-    stringToUTF8(e.code || '', _web_code_field(), _web_field_bytes());
-    const use = _web_key_down(modifiers(e));
+    stringToUTF8(key, _web_key_field(), _web_field_bytes());
+    stringToUTF8(code, _web_code_field(), _web_field_bytes());
+    const use = _web_key_down(mods);
+    // The game takes the key now, not at its next refresh.
+    wakeGame();
+    return use;
+  }
+
+  function keyDown(e) {
+    startAudio();
+    // A text field of the page types into the game its own way, while it shows.
+    const field = e.target && e.target.closest && e.target.closest('input');
+    if (!ready || (field && field.offsetParent)) return;
+    if (page.keyPressed) page.keyPressed(e);
+    const use = press(e.key || '', e.code || '', modifiers(e));
     if (use !== 0) {
       e.preventDefault();
       if (use === 2 && !e.repeat && page.toggleFullscreen) page.toggleFullscreen();
     }
-    // The game takes the key now, not at its next refresh.
+  }
+
+  function touchPad(control, pressed) {
+    const bit = 1 << TOUCH_PAD[control];
+    if (!ready || TOUCH_PAD[control] === undefined || !!(touchHeld & bit) === pressed) return;
+    touchHeld = pressed ? touchHeld | bit : touchHeld & ~bit;
+    _web_touch_pad(TOUCH_PAD[control], pressed ? 1 : 0, performance.now());
+    // A held direction repeats as a real pad's does, by the pad rules' clock.
+    clearInterval(touchRepeat);
+    if (touchHeld & 15) touchRepeat = setInterval(() => { _web_touch_repeat(performance.now()); wakeGame(); }, TOUCH_REPEAT_MS);
     wakeGame();
   }
 
-  // Browsers let a page make sound only after a key or a click.
+  // Hands the speaker `count` samples; rests the device after a long silence.
+  function render(count, samples) {
+    const silent = _web_audio_render(count);
+    const out = HEAPF32.slice(samples, samples + count);
+    silentSamples = silent ? silentSamples + count : 0;
+    if (silentSamples >= AUDIO_REST_SECONDS * context.sampleRate && !audioResting) {
+      audioResting = true;
+      context.suspend();
+    }
+    return out;
+  }
+
+  // The speaker's side of an AudioWorklet: it plays the samples the page
+  // hands it and asks for more while it still holds one buffer, so that, as
+  // with a script processor, one buffer plays while the next is made.
+  function speakerProcessor(buffer) {
+    class Speaker extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.chunks = [];
+        this.offset = 0;
+        this.queued = 0;
+        this.asked = false;
+        this.port.onmessage = (e) => {
+          this.chunks.push(e.data);
+          this.queued += e.data.length;
+          this.asked = false;
+        };
+      }
+      process(inputs, outputs) {
+        const out = outputs[0][0];
+        let i = 0;
+        while (i < out.length && this.chunks.length) {
+          const chunk = this.chunks[0], n = Math.min(out.length - i, chunk.length - this.offset);
+          out.set(chunk.subarray(this.offset, this.offset + n), i);
+          i += n;
+          this.offset += n;
+          this.queued -= n;
+          if (this.offset === chunk.length) {
+            this.chunks.shift();
+            this.offset = 0;
+          }
+        }
+        out.fill(0, i);
+        if (this.queued <= buffer && !this.asked) {
+          this.asked = true;
+          this.port.postMessage(buffer);
+        }
+        return true;
+      }
+    }
+    registerProcessor('strandor-speaker', Speaker);
+  }
+
+  function speakerNode(samples) {
+    const node = new AudioWorkletNode(context, 'strandor-speaker', { numberOfInputs: 0, outputChannelCount: [1] });
+    node.port.onmessage = (e) => {
+      const out = render(e.data, samples);
+      node.port.postMessage(out, [out.buffer]);
+    };
+    return node;
+  }
+
+  // Where the page is not a secure context (plain http on a local network)
+  // there is no AudioWorklet: the older script processor plays then.
+  function scriptNode(samples) {
+    const node = context.createScriptProcessor(AUDIO_BUFFER, 0, 1);
+    node.onaudioprocess = (e) => {
+      const out = e.outputBuffer.getChannelData(0);
+      out.set(render(out.length, samples));
+    };
+    return node;
+  }
+
+  function connect(node) {
+    node.connect(context.destination);
+    if (context.state !== 'running') context.resume();
+    if (!audioRuns()) context.suspend();
+    if (page.audioStarted) page.audioStarted();
+  }
+
+  // Browsers let a page make sound only after a key, a click or a tap.
   function startAudio() {
     if (context || !ready) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {
       context = new Context({ latencyHint: 'interactive' });
-      const node = context.createScriptProcessor(AUDIO_BUFFER, 0, 1);
       const samples = _web_audio_open(context.sampleRate, AUDIO_BUFFER) >> 2;
-      node.onaudioprocess = (e) => {
-        const out = e.outputBuffer.getChannelData(0);
-        const silent = _web_audio_render(out.length);
-        out.set(HEAPF32.subarray(samples, samples + out.length));
-        silentSamples = silent ? silentSamples + out.length : 0;
-        if (silentSamples >= AUDIO_REST_SECONDS * context.sampleRate && !audioResting) {
-          audioResting = true;
-          context.suspend();
-        }
-      };
-      node.connect(context.destination);
-      if (context.state !== 'running') context.resume();
-      if (!audioRuns()) context.suspend();
-      if (page.audioStarted) page.audioStarted();
+      if (!context.audioWorklet || !window.AudioWorkletNode) return connect(scriptNode(samples));
+      const source = `(${speakerProcessor})(${AUDIO_BUFFER});`;
+      const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+      context.audioWorklet.addModule(url).then(() => connect(speakerNode(samples)), () => connect(scriptNode(samples)))
+        .finally(() => URL.revokeObjectURL(url));
     } catch (e) {
       context = null;  // no sound then; the game keeps its time
     }
@@ -228,9 +325,10 @@ Module.strandor = (function () {
 
   // Snapshots of the pads in the "standard" mapping; pads the browser cannot
   // map are left out, as the window leaves out pads SDL has no mapping for.
-  // Waits read them only once a pad was seen: a page without pads spends nothing.
-  function pollPads(fromWait) {
-    if (!ready || !navigator.getGamepads || (fromWait && !padsSeen)) return;
+  // They are read only once the browser has told of a pad: a page without
+  // pads spends nothing on them.
+  function pollPads() {
+    if (!ready || !navigator.getGamepads || !padsSeen) return;
     let pads;
     try {
       pads = navigator.getGamepads() || [];
@@ -265,7 +363,7 @@ Module.strandor = (function () {
   function animationFrame() {
     frameAsked = false;
     if (!ready) return;
-    pollPads(false);
+    pollPads();
     // The passes up to now run first, so the frame shows where the game is.
     if (sleeping && sleeping.atFrame) wakeGame();
     const canvas = Module.canvas;
@@ -295,11 +393,14 @@ Module.strandor = (function () {
     askFrame();
   };
   window.addEventListener('keydown', keyDown);
-  for (const type of ['mousedown', 'touchstart'])
+  for (const type of ['mousedown', 'touchstart', 'touchend', 'pointerup'])
     window.addEventListener(type, startAudio, { passive: true });
   document.addEventListener('visibilitychange', visibilityChanged);
   window.addEventListener('blur', pageLeft);
-  window.addEventListener('gamepadconnected', () => { padsSeen = true; });
+  window.addEventListener('gamepadconnected', () => {
+    padsSeen = true;
+    wakeGame();
+  });
   // The page's own code sizes the canvas on these, which clears it.
   window.addEventListener('resize', askFrame);
   document.addEventListener('fullscreenchange', askFrame);
@@ -313,14 +414,14 @@ Module.strandor = (function () {
       sleepTimer = setTimeout(wakeGame, ms);
       if (atFrame || draw) askFrame();
     },
-    putRows(picture, width, height, y, rows) {
+    putRows(picture, width, height, x, y, columns, rows) {
       const ctx = Module.canvas.getContext('2d', { alpha: false });
       const bytes = width * height * 4;
       if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
           image.data.byteOffset !== picture) {
         image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, picture, bytes), width, height);
       }
-      ctx.putImageData(image, 0, 0, 0, y, width, rows);
+      ctx.putImageData(image, 0, 0, x, y, columns, rows);
     },
     clearCanvas() {
       const canvas = Module.canvas;
@@ -329,7 +430,28 @@ Module.strandor = (function () {
       ctx.fillRect(0, 0, canvas.width, canvas.height);
     },
     readPads() {
-      pollPads(true);
+      pollPads();
+    },
+    // What the page around the picture is to show now (platform/web/dom/play_guide.h).
+    guide(json) {
+      lastGuide = JSON.parse(json);
+      if (page.guide) page.guide(lastGuide);
+    },
+    lastGuide() {
+      return lastGuide;
+    },
+    // A touch control: a key at its place, as a keyboard presses it, or a
+    // control of the touch pad ('up', 'a', 'start', ...) going down or up.
+    pressKey(key, code) {
+      startAudio();
+      if (ready) press(key, code, 0);
+    },
+    touchPad(control, pressed) {
+      startAudio();
+      touchPad(control, pressed);
+    },
+    skipIntro() {
+      if (ready && _web_skip_intro()) wakeGame();
     },
     holdAudio(held) {
       roundHeld = held;

@@ -1,6 +1,6 @@
-// Pads through the browser's Gamepad API: the page reads navigator.getGamepads()
-// on every animation frame and, once it has seen a pad, after every wait of
-// the game, and hands each pad's snapshot here.
+// Pads through the browser's Gamepad API: once the browser has told of a pad
+// the page reads navigator.getGamepads() on every animation frame and after
+// every wait of the game, and hands each pad's snapshot here.
 #include <emscripten.h>
 
 #include <algorithm>

@@ -55,3 +55,5 @@ void web_test_deliver_keys() {
     if (!test.on) return;
     for (std::string& key : take_due_keys(test.script, machine::clock.now)) push_key(std::move(key));
 }
+
+bool web_test_pending() { return test.on && (!test.script.keys.empty() || !test.script.stops.empty()); }

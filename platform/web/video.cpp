@@ -29,8 +29,8 @@ struct Video {
 
 Video video;
 
-EM_JS(void, page_put_rows, (const std::uint32_t* picture, int width, int height, int y, int rows), {
-    Module.strandor.putRows(picture, width, height, y, rows);
+EM_JS(void, page_put_rows, (const std::uint32_t* picture, int width, int height, int x, int y, int columns, int rows), {
+    Module.strandor.putRows(picture, width, height, x, y, columns, rows);
 });
 EM_JS(void, page_clear_canvas, (), { Module.strandor.clearCanvas(); });
 
@@ -43,9 +43,12 @@ void make_lookup(const std::array<Rgb6, 256>& palette, std::uint64_t version) {
     video.lookup_version = version;
 }
 
-void put_dirty_rows(int screen_w, int screen_h) {
+// Only the columns that changed, unless the overlay is on the rows: it is
+// laid over whole rows.
+void put_dirty_rows(int screen_w, int screen_h, bool whole_rows) {
     const Scaler& s = video.scaler;
     const int height = s.rows.output, width = s.columns.output;
+    const ColumnSpan span = whole_rows ? ColumnSpan{0, width} : dirty_column_span(s);
     // Bytes R, G, B, A: the alpha byte is the top one.
     const OverlayTarget target{video.picture.data(), width, 0, width, height, screen_w, screen_h, 0xFF000000u};
     for (int y = 0; y < height;) {
@@ -55,9 +58,9 @@ void put_dirty_rows(int screen_w, int screen_h) {
         }
         int end = y;
         for (; end < height && s.dirty_rows[static_cast<std::size_t>(end)]; ++end)
-            blend_output_row(s, end, video.picture.data() + static_cast<std::size_t>(end) * static_cast<std::size_t>(width));
+            blend_output_span(s, end, span, video.picture.data() + static_cast<std::size_t>(end) * static_cast<std::size_t>(width));
         compose_overlay(machine::overlay, target, y, end - y);
-        page_put_rows(video.picture.data(), width, height, y, end - y);
+        page_put_rows(video.picture.data(), width, height, span.first, y, span.count, end - y);
         y = end;
     }
 }
@@ -78,8 +81,9 @@ void show(const FrameVersions& frame, int width, int height, const std::uint8_t*
     video.redraw = false;
     if (frame == video.scaled && video.scaler.primed) return;
     resample_changed_rows(video.scaler, pixels, video.lookup);
+    const std::uint64_t laid = video.laid.version;
     mark_overlay_rows(machine::overlay, video.laid, video.scaler, width, height);
-    put_dirty_rows(width, height);
+    put_dirty_rows(width, height, machine::overlay.shown || video.laid.version != laid);
     video.scaled = frame;
 }
 

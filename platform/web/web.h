@@ -28,6 +28,8 @@ bool web_present_pending();
 // audio.cpp
 void web_queue_tone(const Tone& tone);
 void web_close_audio();
+// Drops what is left to sound, fading out as a tone's end does.
+void web_silence_audio();
 
 // pads.cpp: has the page read the pads now.
 void web_read_pads();
@@ -35,6 +37,16 @@ bool web_pads_connected();
 
 // pause.cpp: the page while a round is held; returns when a press resumed it.
 void web_hold_while_paused();
+
+// guide.cpp: tells the page when the moment or its cycles changed.
+void web_guide_update();
+
+// touch.cpp: a touch direction is held and repeats.
+bool web_touch_repeating();
+
+// skip.cpp: the intro runs unpaced and silent until it hands over.
+bool web_skipping();
+void web_skip_mode_changed();
 
 // settings.cpp: a report about the stored settings file, with the file's
 // own bytes where the report escapes them.
@@ -46,3 +58,5 @@ std::string web_report_as_is(const std::string& report);
 bool web_test_holds(GameTime target);
 // Hands scripted keys that are due to the type-ahead.
 void web_test_deliver_keys();
+// A script still has keys or stops to come.
+bool web_test_pending();

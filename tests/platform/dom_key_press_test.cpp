@@ -101,3 +101,24 @@ TEST_F(DomKeyPress, PauseHoldsARoundAndTheNextFreshKeyResumesUndelivered) {
 }
 
 }  // namespace
+
+#include "platform/web/dom/play_guide.h"
+
+namespace {
+
+// A touch zone presses the place that gives its cycle's turn key in a round.
+TEST_F(DomKeyPress, ThePressForEachTurnKeyGivesThatKeyInARound) {
+    start_test_round();
+    for (const std::string& key : {std::string("Q"), std::string("W"), std::string("="), std::string("\\"), kDown, kRight}) {
+        const DomPress p = dom_press_for(key);
+        DomKeyEvent event;
+        event.key = p.key;
+        event.code = p.code;
+        EXPECT_EQ(press_dom_key(event), DomKeyAction::GameOnly) << p.code;
+        std::string got = waiting_keys();
+        for (char& c : got) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(got, key) << p.code;
+    }
+}
+
+}  // namespace

@@ -123,6 +123,30 @@ TEST_F(Pads, HeldDirectionsRepeatOutsideARoundOnly) {
     EXPECT_EQ(waiting_keys(), "Q");
 }
 
+TEST_F(Pads, TheTouchPadFollowsThePadRulesWithoutTakingAPlace) {
+    touch_pad_pressed(PadControl::Down, 1000);
+    touch_pad_pressed(PadControl::A, 1000);
+    pad_repeat_due(1500);
+    touch_pad_released(PadControl::Down);
+    pad_repeat_due(2000);
+    touch_pad_pressed(PadControl::B, 2000);
+    EXPECT_EQ(waiting_keys(), kDown + "|\r|" + kDown + "|\x1b") << "the arrows, Enter, Esc and the repeat";
+
+    // A real pad that comes after it still takes the first place and steers cycle 1.
+    EXPECT_EQ(pad_connected("pad", 1), 0);
+    start_test_round();
+    for (PadControl c : {PadControl::Left, PadControl::Right, PadControl::LeftShoulder, PadControl::A})
+        touch_pad_pressed(c, 0);
+    pad_pressed(1, PadControl::Left, 0);
+    touch_pad_pressed(PadControl::Back, 0);
+    EXPECT_EQ(waiting_keys(), "Q|\x1b") << "it turns no cycle; its Back is Esc";
+    touch_pad_pressed(PadControl::Start, 0);
+    EXPECT_TRUE(machine::input.held);
+    touch_pad_pressed(PadControl::Up, 0);
+    EXPECT_FALSE(machine::input.held) << "any of its buttons goes on";
+    EXPECT_EQ(waiting_keys(), "");
+}
+
 TEST_F(Pads, PressesShareTheFifteenKeyTypeAhead) {
     pad_connected("pad", 1);
     for (int i = 0; i < 10; ++i) push_key("k");

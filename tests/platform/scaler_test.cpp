@@ -167,6 +167,41 @@ TEST(ScalerTest, PaletteChangesRedoTheRowsUsingTheColour) {
     EXPECT_EQ(resample_changed_rows(s, p.pixels.data(), lookup), 13) << "a forgotten picture is redone whole";
 }
 
+// Only the dirty columns of the dirty rows written, over what was shown:
+// the picture is the same as one scaled afresh.
+TEST(ScalerTest, DirtyColumnSpansRedoAllThatChanged) {
+    struct Case { int w, h, out_w, out_h; };
+    const Case cases[] = {{40, 25, 100, 75}, {40, 25, 40, 25}, {320, 200, 1266, 950}, {320, 200, 268, 201}};
+    std::srand(7);
+    for (const Case& c : cases) {
+        auto lookup = spread_lookup();
+        Picture p = pattern(c.w, c.h);
+        Scaler s;
+        auto shown = scale_all(s, p, lookup, c.out_w, c.out_h);
+        for (int change = 0; change < 40; ++change) {
+            const int x = std::rand() % c.w, y = std::rand() % c.h;
+            if (change % 3 == 2)
+                lookup[p.pixels[static_cast<std::size_t>(y * c.w + x)]] ^= 0x00A5A5A5u;  // a colour in use changes
+            else
+                p.pixels[static_cast<std::size_t>(y * c.w + x)] ^= static_cast<std::uint8_t>(1 + std::rand() % 255);
+            resample_changed_rows(s, p.pixels.data(), lookup);
+            const ColumnSpan span = dirty_column_span(s);
+            EXPECT_GT(span.count, 0);
+            for (int row = 0; row < c.out_h; ++row) {
+                if (s.dirty_rows[static_cast<std::size_t>(row)])
+                    blend_output_span(s, row, span, shown.data() + static_cast<std::size_t>(row * c.out_w));
+            }
+            Scaler fresh;
+            ASSERT_EQ(shown, scale_all(fresh, p, lookup, c.out_w, c.out_h)) << c.out_w << "x" << c.out_h << ", change " << change;
+            if (change % 3 != 2) {
+                EXPECT_LT(span.count, c.out_w) << "one pixel's change is narrower than the row";
+            }
+        }
+        EXPECT_EQ(resample_changed_rows(s, p.pixels.data(), lookup), 0);
+        EXPECT_EQ(dirty_column_span(s).count, 0) << "nothing changed";
+    }
+}
+
 TEST(ScalerTest, AxisPlanStaysInsideTheSource) {
     struct Case { int source, output; };
     const Case cases[] = {{320, 960}, {200, 720}, {200, 201}, {320, 268}, {640, 2880}, {480, 2160}, {1, 5}, {5, 1}};
@@ -207,3 +242,28 @@ TEST(ScalerTest, DirtyRowsBecomeBands) {
         EXPECT_EQ(bands, c.bands) << c.rows;
     }
 }
+
+#include "platform/present/blend_rows.h"
+
+namespace {
+
+// The page's wasm blends two channels per multiply; the sums are the same.
+TEST(ScalerTest, PairwiseBlendsEqualBytewise) {
+    std::srand(11);
+    std::vector<std::uint8_t> a(4096), b(4096), weights(4096), one(4096), other(4096);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<std::uint8_t>(std::rand()), b[i] = static_cast<std::uint8_t>(std::rand());
+        a[i] = i % 97 == 0 ? 255 : a[i], b[i] = i % 89 == 0 ? 255 : b[i];
+        weights[i] = static_cast<std::uint8_t>((i / 4) % 256);  // each weight, one per pixel
+    }
+    for (std::uint16_t w = 0; w <= 256; ++w) {
+        blend_rows::bytewise(a.data(), b.data(), w, one.data(), a.size());
+        blend_rows::pairwise(a.data(), b.data(), w, other.data(), a.size());
+        ASSERT_EQ(one, other) << "weight " << w;
+    }
+    blend_rows::bytewise_weighted(a.data(), b.data(), weights.data(), one.data(), a.size());
+    blend_rows::pairwise_weighted(a.data(), b.data(), weights.data(), other.data(), a.size());
+    EXPECT_EQ(one, other);
+}
+
+}  // namespace

@@ -541,32 +541,51 @@ async function overlaySeen(page) {
 }
 
 // Heard by the test: the page's audio held and let go (audioCalls), and what
-// each of the page's audio callbacks hands to the speaker (rendered: when, and
-// its loudest sample; loudest: of all). With window.pauseAtTone set, the first
-// callback that sounds presses Pause then and there (pausedAtTone: when).
+// the page hands to the speaker, by an AudioWorklet's port or a script
+// processor's callback (rendered: when, and its loudest sample; loudest: of
+// all; speaker: which way). With window.pauseAtTone set, the first buffer
+// that sounds presses Pause then and there (pausedAtTone: when).
 const tapAudio = (page) => page.evaluateOnNewDocument(() => {
-  Object.assign(window, { audioCalls: [], loudest: 0, rendered: [], pauseAtTone: false, pausedAtTone: null });
+  Object.assign(window, { audioCalls: [], loudest: 0, rendered: [], pauseAtTone: false, pausedAtTone: null, speaker: null });
   for (const name of ['suspend', 'resume']) {
     const original = AudioContext.prototype[name];
     AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
+  }
+  const heard = (samples) => {
+    let loudest = 0;
+    for (const v of samples) loudest = Math.max(loudest, Math.abs(v));
+    window.loudest = Math.max(window.loudest, loudest);
+    window.rendered.push({ at: performance.now(), loudest });
+    if (window.pauseAtTone && loudest > 0.1) {
+      window.pauseAtTone = false;
+      window.pausedAtTone = performance.now();
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Pause', code: 'Pause' }));
+    }
+  };
+  if (window.AudioWorkletNode) {
+    const Node = window.AudioWorkletNode;
+    window.AudioWorkletNode = class extends Node {
+      constructor(...args) {
+        super(...args);
+        window.speaker = 'worklet';
+        const post = this.port.postMessage.bind(this.port);
+        this.port.postMessage = (data, transfer) => {
+          if (data instanceof Float32Array) heard(data);
+          post(data, transfer);
+        };
+      }
+    };
   }
   const create = AudioContext.prototype.createScriptProcessor;
   const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
   AudioContext.prototype.createScriptProcessor = function (...args) {
     const node = create.apply(this, args);
+    window.speaker = 'script processor';
     Object.defineProperty(node, 'onaudioprocess', {
       set(render) {
         handler.set.call(node, (e) => {
           render(e);
-          let loudest = 0;
-          for (const v of e.outputBuffer.getChannelData(0)) loudest = Math.max(loudest, Math.abs(v));
-          window.loudest = Math.max(window.loudest, loudest);
-          window.rendered.push({ at: performance.now(), loudest });
-          if (window.pauseAtTone && loudest > 0.1) {
-            window.pauseAtTone = false;
-            window.pausedAtTone = performance.now();
-            window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Pause', code: 'Pause' }));
-          }
+          heard(e.outputBuffer.getChannelData(0));
         });
       },
     });
@@ -653,7 +672,7 @@ test('a_round_is_held_by_leaving_the_page_or_pause_and_a_key_resumes_it', async 
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
-test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', async ({ open, check }) => {
+test('a_still_screen_rests_the_page_and_asks_for_no_frames', async ({ open, check }) => {
   const prepare = (page) => page.evaluateOnNewDocument(() => {
     window.asked = { frames: 0, timers: 0 };
     const frame = window.requestAnimationFrame, timer = window.setTimeout;
@@ -662,7 +681,8 @@ test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', asyn
   });
   const page = await open('', { prepare });
   await waitForMainMenu(page);
-  const counted = () => page.evaluate(() => ({ ...asked, presents: Module._web_presents(), at: performance.now() }));
+  const counted = () => page.evaluate(() => ({ ...asked, presents: Module._web_presents(), at: performance.now(),
+                                                game: Module._web_game_seconds() }));
   // The glowing main menu draws on every frame.
   let from = await counted();
   await pause(1000);
@@ -678,7 +698,8 @@ test('a_still_screen_wakes_the_page_once_a_refresh_and_asks_for_no_frames', asyn
   const seconds = (to.at - from.at) / 1000, wakes = (to.timers - from.timers) / seconds;
   check(to.frames === from.frames, `${to.frames - from.frames} animation frames asked for on a still screen`);
   check(to.presents === from.presents, 'the canvas was drawn on a still screen');
-  check(wakes > 45 && wakes < 75, `the page woke ${wakes.toFixed(1)} times a second, not once a refresh`);
+  check(wakes < 3, `the page woke ${wakes.toFixed(1)} times a second on a still screen`);
+  check(to.game - from.game < 0.05, `game time moved ${(to.game - from.game).toFixed(3)} s while the page rested`);
   // A key still gets through at once.
   await pressKeys(page, ['ArrowDown']);
   check((await counted()).presents > to.presents, 'the cursor moved by the key was not drawn');
@@ -777,6 +798,352 @@ test('sessions_and_arcs_show_the_same_pixels_in_the_browser_as_natively', async 
   }
 });
 
+// ---- the sound's way to the speaker --------------------------------------------
+
+test('the_sound_plays_in_an_audio_worklet_and_in_a_script_processor_where_the_page_is_not_secure',
+     async ({ open, check, messages }) => {
+  // "strandor.test" reaches the same server on loopback, but is no secure context.
+  for (const [origin, want] of [['', 'worklet'], ['insecure', 'script processor']]) {
+    const page = await open('', { origin, settings: Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0/, '2,2,0,0'), 'latin1'),
+                                  query: '?test&clock=5000', prepare: tapAudio });
+    await waitForMainMenu(page);
+    check(await page.evaluate(() => window.isSecureContext) === !origin, `${want}: the page's context is not as planned`);
+    await pressKeys(page, ['Enter']);
+    await pause(3000);
+    const heard = await page.evaluate(() => ({ speaker, loudest }));
+    check(heard.speaker === want, `${want}: the sound went through ${heard.speaker}`);
+    check(heard.loudest > 0.2, `${want}: the countdown was not heard (loudest sample ${heard.loudest})`);
+    await page.close();
+  }
+  const warned = messages().filter((m) => /ScriptProcessor/i.test(m.text) && !m.insecure);
+  check(warned.length === 0, `the secure page warns: ${warned.map((m) => m.text).join(' | ')}`);
+});
+
+// ---- the site as served ---------------------------------------------------------
+
+test('the_site_is_served_compressed_by_web_sh_serve_and_the_test_server', async ({ open, check, server }) => {
+  const zlib = await import('node:zlib');
+  const { spawn } = await import('node:child_process');
+  const files = fs.readdirSync(site).filter((f) => !f.endsWith('.gz'));
+  for (const file of files) {
+    const packed = path.join(site, file + '.gz');
+    check(fs.existsSync(packed) && zlib.gunzipSync(fs.readFileSync(packed)).equals(fs.readFileSync(path.join(site, file))),
+          `${file}.gz is missing or not the file`);
+  }
+  const served = spawn('python3', [new URL('../../tools/serve_site.py', import.meta.url).pathname, site, '0'],
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  try {
+    const address = await new Promise((resolve, reject) => {
+      served.stdout.on('data', (d) => { const m = /http:\/\/[^ \n]+/.exec(String(d)); if (m) resolve(m[0]); });
+      served.on('exit', () => reject(new Error('tools/serve_site.py ended')));
+      setTimeout(() => reject(new Error('tools/serve_site.py said no address')), 10000);
+    });
+    for (const base of [address.replace(/\/$/, ''), server.url]) {
+      for (const [file, type] of [['strandor.wasm', 'application/wasm'], ['strandor.js', 'text/javascript'], ['', 'text/html']]) {
+        const packed = await fetch(`${base}/${file}`, { headers: { 'Accept-Encoding': 'gzip' } });
+        const body = Buffer.from(await packed.arrayBuffer());
+        check(packed.headers.get('content-encoding') === 'gzip' && packed.headers.get('content-type').startsWith(type),
+              `${base}/${file}: ${packed.headers.get('content-encoding')}, ${packed.headers.get('content-type')}`);
+        check(body.equals(fs.readFileSync(path.join(site, file || 'index.html'))), `${base}/${file}: not the file unpacked`);
+      }
+    }
+  } finally {
+    served.kill();
+  }
+  // And the page itself, so fetched, plays.
+  const page = await open('');
+  const wasm = page.waitForResponse((r) => r.url().endsWith('strandor.wasm'));
+  await page.reload();
+  check((await wasm).headers()['content-encoding'] === 'gzip', 'the browser got the wasm uncompressed');
+  await waitForMainMenu(page);
+});
+
+// ---- touch screens ----------------------------------------------------------------
+
+const PHONE = { width: 412, height: 915, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+const PHONE_LANDSCAPE = { ...PHONE, width: 915, height: 412, isLandscape: true };
+const TABLET = { width: 1366, height: 1024, isMobile: true, hasTouch: true, deviceScaleFactor: 1, isLandscape: true };
+
+// Walls and self-hits off, no grid and the empty field: human cycles ride on
+// until they are turned or blown up. `modes` the first line, then `rounds`.
+const touchSettings = (modes, rounds = 2) => Buffer.from([modes, `100,${rounds},1,0,0,1,0`, '63,16,16', '16,63,16', '24,40,63',
+  '63,63,0', '10,10,18', '40,40,48', '48,0,48', '63,63,63', '1,0,0,0,0,0', '0,0,0,0,0,0'].join('\r\n') + '\r\n');
+
+// Fingers on the screen through DevTools, as a touch screen reports them:
+// `points` [[x, y], ...] all go down at once, then all come up.
+async function fingers(page, points) {
+  const cdp = await page.createCDPSession();
+  const touchPoints = points.map(([x, y], id) => ({ x: Math.round(x), y: Math.round(y), id }));
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints });
+  await pause(40);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+const centreOf = (page, selector) => page.$eval(selector, (e) => {
+  const r = e.getBoundingClientRect();
+  return [r.x + r.width / 2, r.y + r.height / 2];
+});
+const tap = async (page, selector) => fingers(page, [await centreOf(page, selector)]);
+const moment = (page) => page.evaluate(() => (Module.strandor.lastGuide() || {}).moment);
+const waitForMoment = (page, want, timeout = 30000) => page.waitForFunction(
+  (w) => window.Module && Module.strandor && Module.strandor.lastGuide() && Module.strandor.lastGuide().moment === w,
+  { polling: 20, timeout }, want);
+
+// The way cycle `k` rides now: 'x' or 'y', from the trail it lays meanwhile.
+async function ridingAxis(page, k) {
+  return page.evaluate(async (k) => {
+    const w = 320, base = Module._web_screen_pixels();
+    const trail = () => { const s = new Set(); for (let i = 0; i < w * 152; ++i) if (HEAPU8[base + i] === k) s.add(i); return s; };
+    const before = trail();
+    await new Promise((r) => setTimeout(r, 120));
+    const grown = [...trail()].filter((i) => !before.has(i));
+    if (grown.length < 3) return 'still';
+    const rows = new Set(grown.map((i) => Math.floor(i / w))), columns = new Set(grown.map((i) => i % w));
+    return rows.size === 1 ? 'x' : columns.size === 1 ? 'y' : 'both';
+  }, k);
+}
+
+// Every control shown lies in the viewport and off the picture, which shows whole.
+async function layoutFaults(page) {
+  return page.evaluate(() => {
+    const faults = [], view = { w: innerWidth, h: innerHeight };
+    const box = (e) => e.getBoundingClientRect();
+    const c = box(Module.canvas);
+    if (c.left < 0 || c.top < 0 || c.right > view.w + 0.5 || c.bottom > view.h + 0.5) faults.push('the picture leaves the viewport');
+    if (Math.abs(c.width * 3 - c.height * 4) > 4) faults.push(`the picture is ${c.width} x ${c.height}`);
+    const shown = [...document.querySelectorAll('#touch button, #zones .zone')].filter((e) => e.offsetParent && box(e).width > 0);
+    for (const e of shown) {
+      const r = box(e), name = e.dataset.pad || `zone ${e.dataset.cycle} ${e.dataset.side}` || e.textContent;
+      if (r.left < -0.5 || r.top < -0.5 || r.right > view.w + 0.5 || r.bottom > view.h + 0.5) faults.push(`${name} leaves the viewport`);
+      if (r.left < c.right - 0.5 && r.right > c.left + 0.5 && r.top < c.bottom - 0.5 && r.bottom > c.top + 0.5) faults.push(`${name} covers the picture`);
+      if (r.width < 40 || r.height < 40) faults.push(`${name} is ${r.width.toFixed(0)} x ${r.height.toFixed(0)}`);
+    }
+    return { faults, shown: shown.length };
+  });
+}
+
+const shotsFolder = process.env.STRANDOR_SCREENSHOTS;
+async function screenshot(page, name) {
+  if (shotsFolder) await page.screenshot({ path: path.join(shotsFolder, name + '.png') });
+}
+
+test('touches_alone_play_a_match_from_the_main_menu_to_the_final_standings', async ({ open, check }) => {
+  const page = await open('', { settings: touchSettings('1,2,0,0'), viewport: PHONE });
+  check(await page.$eval('footer', (e) => e.innerText.trim()) === 'A keyboard or a pad also works.',
+        `a touch-only phone shows the keyboard help: ${await page.$eval('footer', (e) => e.innerText)}`);
+  await page.waitForSelector('#skip-intro:not([hidden])', { timeout: 20000 });
+  check(await page.$eval('#touch', (e) => e.hidden), 'the controls show before the first touch');
+  await tap(page, '#skip-intro');
+  await waitForMoment(page, 'main-menu', 5000);
+  check(!await page.$eval('#touch', (e) => e.hidden), 'the controls do not show after the first touch');
+  let laid = await layoutFaults(page);
+  check(laid.faults.length === 0 && laid.shown >= 8, `menus in portrait: ${laid.faults.join(', ')} (${laid.shown} shown)`);
+  // Down and up on the touch pad move the cursor (Change Setup and back), A starts.
+  const cursor = () => page.evaluate(() => {  // the lit pixels of the cursor's cell on Start Game's row
+    let lit = 0;
+    for (let y = 136; y < 144; ++y) for (let x = 40; x < 48; ++x) lit += HEAPU8[Module._web_screen_pixels() + y * 320 + x] !== 0;
+    return lit;
+  });
+  const onStart = await cursor();
+  await tap(page, '[data-pad=down]');
+  await pause(150);
+  check(await cursor() !== onStart, 'the touch pad moved no cursor');
+  await tap(page, '[data-pad=up]');
+  await tap(page, '[data-pad=a]');
+  await waitForMoment(page, 'name-prompt', 5000);
+  // The name as a word at once, as a phone's keyboard often commits it.
+  await tap(page, '#name');
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.insertText', { text: 'Tap' });
+  await cdp.detach();
+  await tap(page, '#name-form button');
+  for (let round = 1; round <= 2; ++round) {
+    await waitForMoment(page, 'countdown', 10000);
+    const marks = await page.$$eval('#marks circle', (c) => c.map((e) => e.getAttribute('stroke')));
+    const g = await page.evaluate(() => Module.strandor.lastGuide());
+    check(g.cycles.length === 1 && g.cycles[0].name === 'Tap', `round ${round}: the countdown's cycles ${JSON.stringify(g.cycles)}`);
+    check(marks.length === 1 && marks[0] === g.cycles[0].color, `round ${round}: the countdown marks ${marks}`);
+    check(await page.$$eval('#zones .zone.lit', (z) => z.length) === 2, `round ${round}: cycle 1's zones are not lit`);
+    if (round === 1) await screenshot(page, 'phone-portrait-countdown');
+    await waitForMoment(page, 'round', 10000);
+    check(await page.$$eval('#marks circle', (c) => c.length) === 0, `round ${round}: the countdown's marks stay`);
+    laid = await layoutFaults(page);
+    check(laid.faults.length === 0 && laid.shown === 4, `round ${round} in portrait: ${laid.faults.join(', ')} (${laid.shown} shown)`);
+    const zone = await page.$eval('#zones .zone.left', (z) => z.textContent);
+    check(zone.includes('Tap'), `the zone says ${zone}`);
+    await pause(300);
+    for (const side of ['left', 'right']) {
+      const was = await ridingAxis(page, 1);
+      await tap(page, `#zones .zone.${side}`);
+      await pause(60);
+      const now = await ridingAxis(page, 1);
+      check(['x', 'y'].includes(was) && ['x', 'y'].includes(now) && was !== now, `round ${round}: the ${side} zone turned ${was} to ${now}`);
+    }
+    if (round === 1) {
+      await screenshot(page, 'phone-portrait-round');
+      // Start holds the round; the hint says how to go on, and a tap does.
+      await tap(page, '#corner [data-pad=start]');
+      await waitForMoment(page, 'paused', 3000);
+      check(!await page.$eval('#go-on', (e) => e.hidden), 'the pause gives no hint');
+      const heldAt = await page.evaluate(() => Module._web_game_seconds());
+      await pause(300);
+      check(await page.evaluate(() => Module._web_game_seconds()) === heldAt, 'game time moved while held');
+      await tap(page, '#screen');
+      await waitForMoment(page, 'round', 3000);
+      check(await page.$eval('#go-on', (e) => e.hidden), 'the pause hint stays after the tap');
+    }
+    // Esc blows up every cycle: the round ends and waits.
+    await tap(page, '#corner [data-pad=back]');
+    await waitForMoment(page, 'go-on', 10000);
+    check(!await page.$eval('#go-on', (e) => e.hidden), `round ${round}: the end of the round gives no hint`);
+    await pause(300);
+    await tap(page, '#screen');  // to the standings
+    await pause(300);
+    check(await moment(page) === 'go-on' && !await page.$eval('#go-on', (e) => e.hidden), `round ${round}: no hint at the standings`);
+    await tap(page, '#screen');
+  }
+  await waitForMoment(page, 'main-menu', 10000);
+  check(await page.$eval('#go-on', (e) => e.hidden), 'the hint stays at the main menu');
+  // A key of a real keyboard hides the controls again.
+  await page.keyboard.press('ArrowDown');
+  check(await page.$eval('#touch', (e) => e.hidden), 'the controls stay after a key');
+});
+
+test('two_fingers_turn_two_cycles_at_once_and_names_come_from_the_field_key_by_key', async ({ open, check }) => {
+  const page = await open('', { settings: touchSettings('1,1,0,0', 1), viewport: PHONE_LANDSCAPE });
+  await page.waitForSelector('#skip-intro:not([hidden])', { timeout: 20000 });
+  await tap(page, '#skip-intro');
+  await waitForMoment(page, 'main-menu', 5000);
+  await tap(page, '[data-pad=a]');
+  await waitForMoment(page, 'name-prompt', 5000);
+  // Letters one by one, a correction, a character the prompt cannot take, then Enter.
+  await tap(page, '#name');
+  await page.keyboard.type('Anx');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('né');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => Module.strandor.lastGuide().prompt === 2, { timeout: 5000 });
+  await tap(page, '#name-form button');  // Enter alone: the default name
+  await waitForMoment(page, 'countdown', 10000);
+  const g = await page.evaluate(() => Module.strandor.lastGuide());
+  check(g.cycles.map((c) => c.name).join() === 'Ann,JohnDoe', `the names typed are ${g.cycles.map((c) => c.name)}`);
+  await screenshot(page, 'phone-landscape-countdown');
+  await waitForMoment(page, 'round', 10000);
+  let laid = await layoutFaults(page);
+  check(laid.faults.length === 0 && laid.shown === 6, `two players in landscape: ${laid.faults.join(', ')} (${laid.shown} shown)`);
+  await pause(300);
+  const was = [await ridingAxis(page, 1), await ridingAxis(page, 2)];
+  await fingers(page, [await centreOf(page, '#zones .zone[data-cycle="1"].left'), await centreOf(page, '#zones .zone[data-cycle="2"].right')]);
+  await pause(60);
+  const now = [await ridingAxis(page, 1), await ridingAxis(page, 2)];
+  for (const k of [0, 1])
+    check(['x', 'y'].includes(was[k]) && ['x', 'y'].includes(now[k]) && was[k] !== now[k], `cycle ${k + 1} rode ${was[k]}, then ${now[k]}`);
+  await screenshot(page, 'phone-landscape-round');
+  // Portrait too, turned in the hand.
+  await page.setViewport(PHONE);
+  await pause(300);
+  laid = await layoutFaults(page);
+  check(laid.faults.length === 0 && laid.shown === 6, `two players in portrait: ${laid.faults.join(', ')} (${laid.shown} shown)`);
+});
+
+test('four_players_on_a_tablet_each_have_their_zones_in_a_corner', async ({ open, check }) => {
+  const page = await open('', { settings: touchSettings('1,1,1,1', 1), viewport: TABLET });
+  await page.waitForSelector('#skip-intro:not([hidden])', { timeout: 20000 });
+  await tap(page, '#skip-intro');
+  await waitForMoment(page, 'main-menu', 5000);
+  await tap(page, '[data-pad=a]');
+  for (let k = 1; k <= 4; ++k) {
+    await page.waitForFunction((k) => Module.strandor.lastGuide().prompt === k, { timeout: 5000 }, k);
+    await tap(page, '#name-form button');
+  }
+  await waitForMoment(page, 'round', 15000);
+  for (const viewport of [TABLET, { ...TABLET, width: 1024, height: 1366, isLandscape: false }]) {
+    await page.setViewport(viewport);
+    await pause(300);
+    const laid = await layoutFaults(page);
+    check(laid.faults.length === 0 && laid.shown === 10, `${viewport.width} x ${viewport.height}: ${laid.faults.join(', ')} (${laid.shown} shown)`);
+    // Each player's pair in a corner of its own: its zones nearer that corner than any other's.
+    const corners = await page.$$eval('#zones .zone', (zones) => zones.map((z) => {
+      const r = z.getBoundingClientRect();
+      return [z.dataset.cycle, (r.x + r.width / 2) < innerWidth / 2 ? 'left' : 'right', (r.y + r.height / 2) < innerHeight / 2 ? 'top' : 'bottom'];
+    }));
+    const byCycle = {};
+    for (const [cycle, h, v] of corners) (byCycle[cycle] = byCycle[cycle] || new Set()).add(v + '-' + h);
+    const taken = Object.values(byCycle).map((s) => [...s].join());
+    check(Object.keys(byCycle).length === 4 && new Set(taken).size === 4 && taken.every((t) => !t.includes(',')),
+          `${viewport.width} x ${viewport.height}: the corners are ${JSON.stringify(taken)}`);
+  }
+  await page.setViewport(TABLET);
+  await pause(300);
+  await screenshot(page, 'tablet-four-players');
+});
+
+// ---- a first-time player's way in ----------------------------------------------------
+
+test('skip_intro_reaches_the_main_menu_at_once_silently_with_the_screen_the_whole_intro_leaves', async ({ open, check }) => {
+  const stops = [after(0.25)];
+  const query = 'clock=43200&stops=' + stops.map(at).join(',');
+  const twin = runTwin(query, shipped).stops;
+  const page = await open('?test&' + query, { prepare: tapAudio });
+  await page.waitForSelector('#skip-intro:not([hidden])', { timeout: 20000 });
+  // A key the game does not take starts the sound; the intro's tones (its
+  // pauses: it is a silent intro) go to the speaker as they come.
+  await page.evaluate(() => {
+    window.tonesQueued = [];
+    const queued = Module.strandor.toneQueued;
+    Module.strandor.toneQueued = function () { tonesQueued.push(performance.now()); return queued.call(this); };
+  });
+  await page.keyboard.press('Shift');
+  await page.waitForFunction(() => window.speaker && tonesQueued.length > 2, { polling: 20, timeout: 10000 });
+  const [clickedAt] = await Promise.all([
+    page.evaluate(() => new Promise((r) => document.getElementById('skip-intro').addEventListener('click', () => r(performance.now())))),
+    page.click('#skip-intro'),
+  ]);
+  await page.waitForFunction((t) => Module._web_test_stopped_at() === t, { polling: 10, timeout: 10000 }, twin[0].stop);
+  const handedOver = await page.evaluate(() => performance.now());
+  check(handedOver - clickedAt < 1000, `the skipped intro took ${(handedOver - clickedAt).toFixed(0)} ms of page time`);
+  const got = await pageScreen(page);
+  check(got.pixels === twin[0].pixels && got.palette === twin[0].palette,
+        `the main menu after the skip differs from the twin's: ${firstDifference(got.pixels, twin[0].pixels, got.width, 1)}`);
+  check(await page.$eval('#skip-intro', (e) => e.hidden), 'Skip intro stays after the hand-over');
+  const sent = await page.evaluate((from, to) => tonesQueued.filter((t) => t > from && t < to).length, clickedAt, handedOver);
+  check(sent === 0, `the skipped intro sent ${sent} tones to the speaker`);
+  // Paced again from there: the main menu glows at the page's own speed.
+  await page.evaluate(() => Module._web_test_go_on());
+  const from = await page.evaluate(() => [performance.now(), Module._web_game_seconds()]);
+  await pause(1000);
+  const to = await page.evaluate(() => [performance.now(), Module._web_game_seconds()]);
+  const rate = (to[1] - from[1]) / ((to[0] - from[0]) / 1000);
+  check(rate > 0.9 && rate < 1.1, `after the skip game time runs at ${rate.toFixed(2)} of the page's clock`);
+});
+
+test('a_first_visit_hints_how_to_start_and_steer_once', async ({ open, check }) => {
+  const page = await open('');
+  await waitForMainMenu(page);
+  const said = () => page.$eval('#hint', (e) => e.textContent);
+  check(await said() === 'Enter starts; cycle 1 turns with Q and W', `a first visit says ${JSON.stringify(await said())}`);
+  await pressKeys(page, ['Enter']);
+  await pause(400);
+  await pressKeys(page, ['Enter']);  // the name: JohnDoe
+  // At the countdown: a ring on cycle 1 with its keys; it goes with the countdown.
+  await page.waitForFunction(() => document.querySelectorAll('#marks circle').length === 1, { timeout: 10000 });
+  const words = await page.$eval('#marks text', (e) => e.textContent);
+  check(words === 'JohnDoe: Q left, W right', `the countdown says ${JSON.stringify(words)}`);
+  await page.waitForFunction(() => document.querySelectorAll('#marks circle').length === 0, { timeout: 10000 });
+  // The end of the round waits for a key, and says so until one comes.
+  await pressKeys(page, ['Escape']);
+  await page.waitForSelector('#go-on:not([hidden])', { timeout: 10000 });
+  await pressKeys(page, ['Enter']);
+  await pause(300);
+  check(!await page.$eval('#go-on', (e) => e.hidden), 'the standings give no hint');
+  await pressKeys(page, ['Escape']);  // the standings' Esc ends the match
+  await page.waitForSelector('#go-on[hidden]', { timeout: 10000 });
+  await page.reload();
+  await waitForMainMenu(page);
+  check(await said() !== 'Enter starts; cycle 1 turns with Q and W', 'the hint comes again on the next visit');
+});
+
 // ---- running them ---------------------------------------------------------------
 
 async function main() {
@@ -787,24 +1154,28 @@ async function main() {
     if (only.length && !only.includes(name)) continue;
     const started = Date.now();
     const failures = [];
-    const browser = await launchBrowser();
+    const browser = await launchBrowser({ args: ['--host-resolver-rules=MAP strandor.test 127.0.0.1'] });
     try {
-      const open = async (address, { settings = null, query = '', prepare = null } = {}) => {
+      const messages = [];
+      const open = async (address, { settings = null, query = '', prepare = null, viewport = null, origin = '' } = {}) => {
         const page = await browser.newPage();
+        const base = origin === 'insecure' ? server.url.replace('127.0.0.1', 'strandor.test') : server.url;
+        if (viewport) await page.setViewport(viewport);
+        page.on('console', (m) => messages.push({ text: m.text(), type: m.type(), insecure: !!origin }));
         page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`${name}: ${m.text()}`); });
         page.on("pageerror", (e) => consoleErrors.push(`${name}: ${e.message} ${e.stack}`));
         page.on('response', (r) => { if (r.status() >= 400) consoleErrors.push(`${name}: ${r.status()} for ${r.url()}`); });
-        const url = `${server.url}/${address || query}`;
+        const url = `${base}/${address || query}`;
         if (settings) {
           // Stored before the game starts: an empty page of the same origin first.
-          await page.goto(`${server.url}/blank.html`);
+          await page.goto(`${base}/blank.html`);
           await setStoredSettings(page, settings);
         }
         if (prepare) await prepare(page);
         await page.goto(url);
         return page;
       };
-      await fn({ open, check: (ok, what) => { if (!ok) failures.push(what); } });
+      await fn({ open, server, messages: () => messages, check: (ok, what) => { if (!ok) failures.push(what); } });
     } catch (e) {
       failures.push(String(e && e.stack || e));
     } finally {

@@ -404,22 +404,20 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 40;
     const int first = argc > 2 ? std::atoi(argv[2]) : 1;
     const char* folder = std::getenv("TMPDIR");
-    std::string replay = std::string(folder && *folder ? folder : "/tmp") + "/strandor-sessions-XXXXXX";
-    const int fd = mkstemp(replay.data());
-    if (fd < 0) {
-        std::perror("web_sessions: a scratch file for the replays");
+    std::string scratch = std::string(folder && *folder ? folder : "/tmp") + "/strandor-sessions-XXXXXX";
+    if (!mkdtemp(scratch.data())) {
+        std::perror("web_sessions: a scratch folder for the replays");
         return 2;
     }
-    close(fd);
-    // Only the name is kept: the first session records anew, each next one
-    // over the replay before it (an empty file is no replay to write over).
-    unlink(replay.c_str());
+    // A recording makes its file new, or replaces only an earlier replay.
+    const std::string replay = scratch + "/session.replay";
     Coverage seen;
     for (int n = first; n < first + count; ++n) {
         std::printf("session %d: %s\n", n, play_session(n, replay, seen).c_str());
         if (argc > 3) std::rename(replay.c_str(), (std::string(argv[3]) + "/session-" + std::to_string(n) + ".replay").c_str());
     }
     unlink(replay.c_str());
+    rmdir(scratch.c_str());
     std::string fields;
     for (const int f : seen.fields) fields += (fields.empty() ? "" : ",") + std::to_string(f);
     std::printf("covered: sessions %d, rounds %d, fields %s, crashes %d, mass kills %d, human cycles %d, "
