@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/files.h"
 #include "platform/headless/headless.h"
 #include "state/settings_file.h"
 #include "state/state.h"
