@@ -12,9 +12,10 @@
 
 #include "bench/bench.h"
 #include "game/fields.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/raster.h"
+#include "platform/screen/raster.h"
+#include "platform/screen/screen.h"
 
 namespace before {
 
@@ -82,7 +83,7 @@ Point arc_point(const Ellipse& e, double angle) {
 }
 
 void raster_ellipse(const Ellipse& e, std::uint8_t color) {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     const Coord first_x = std::max<Coord>(-e.rx, s.view_x1 - e.centre.x);
     const Coord last_x = std::min<Coord>(e.rx, s.view_x2 - e.centre.x);
     for (Coord dx = first_x; dx <= last_x; ++dx) {
@@ -101,7 +102,7 @@ void raster_ellipse(const Ellipse& e, std::uint8_t color) {
 
 void draw_circle(double cx, double cy, double radius, int color, std::optional<double> start,
                  std::optional<double> end, std::optional<double> aspect = std::nullopt) {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     s.last_x = cx, s.last_y = cy;
     if (!screen_has_pixels()) return;
     const Coord r = round_half_even(radius);
@@ -161,7 +162,7 @@ struct Arc {
 std::vector<std::uint8_t> drawn;
 
 void compare(const Arc& a, int reach, Tally& tally) {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     const int cx = static_cast<int>(round_half_even(a.x)) + s.origin_x, cy = static_cast<int>(round_half_even(a.y)) + s.origin_y;
     const int x1 = std::max(0, cx - reach), x2 = std::min(s.width - 1, cx + reach);
     const int y1 = std::max(0, cy - reach), y2 = std::min(s.height - 1, cy + reach);

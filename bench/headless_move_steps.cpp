@@ -6,7 +6,8 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
 
 int main() {

@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "bench/bench.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/test_seam.h"
+#include "platform/replay/replay.h"
 #include "tests/support/scripted_session.h"
 
 using namespace scripted;
@@ -58,7 +61,7 @@ int main() {
     Script named;
     named.at(kMenu).press("\r").wait(0.5).type("Al");
     fresh_twin();
-    machine.fixed_clock = 45000.0;
+    machine::test_seam.fixed_clock = 45000.0;
     std::string error;
     if (!start_recording("day.replay", kProgramVersion, true, error)) {
         std::printf("headless_replay: %s\n", error.c_str());
@@ -98,7 +101,7 @@ int main() {
     constexpr int kKeys = 200000;
     const double began = wall_seconds();
     for (int i = 0; i < kKeys; ++i) {
-        ++machine.polls;
+        ++machine::clock.polls;
         replay_key("q");
     }
     const double per_key_us = (wall_seconds() - began) / kKeys * 1e6;

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "game/state.h"
-#include "platform/headless.h"
-#include "setup/settings_file.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "state/settings_file.h"
+#include "state/state.h"
 
 namespace {
 

@@ -12,16 +12,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "bench/bench.h"
 #include "game/cpu_steer.h"
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/random.h"
+#include "platform/machine/test_seam.h"
 #include "platform/platform.h"
+#include "platform/present/overlay.h"
+#include "platform/screen/screen.h"
+#include "platform/sound/tone_queue.h"
+#include "state/state.h"
 
 namespace {
 
@@ -99,11 +106,34 @@ struct Probe {
     GameTime end = 0;
 };
 
+// What a pass and its move step can change of the machine.
+struct MachineCopy {
+    GameClock clock = machine::clock;
+    RandomState random = machine::random;
+    TestSeam test_seam = machine::test_seam;
+    ScreenModel screen = machine::screen;
+    ToneQueue tones = machine::tones;
+    std::deque<std::string> keys = machine::keys;
+    Input input = machine::input;
+    Overlay overlay = machine::overlay;
+
+    void put_back() const {
+        machine::clock = clock;
+        machine::random = random;
+        machine::test_seam = test_seam;
+        machine::screen = screen;
+        machine::tones = tones;
+        machine::keys = keys;
+        machine::input = input;
+        machine::overlay = overlay;
+    }
+};
+
 // The pass and its move step played by hand, on a copy that is thrown
 // away again.
 Probe probe_step() {
     const GameState saved_game = game;
-    const Machine saved_machine = machine;
+    const MachineCopy saved_machine;
     Probe p;
     p.ran = true;
     // The pass's own poll comes first: it moves the clock, and the tone
@@ -126,11 +156,11 @@ Probe probe_step() {
     }
     game.current_cycle = 4;
     p.after = game;
-    p.pixels = machine.screen.pixels;
-    p.random_state = machine.random_state;
-    p.end = machine.now;
+    p.pixels = machine::screen.pixels;
+    p.random_state = machine::random.state;
+    p.end = machine::clock.now;
     game = saved_game;
-    machine = saved_machine;
+    saved_machine.put_back();
     return p;
 }
 
@@ -204,8 +234,8 @@ void play_round(long round) {
         ++steps;
         if (probe.ran) {
             const bool same = same_cycles(probe.after, game) &&
-                              (game.round_over || (probe.pixels == machine.screen.pixels &&
-                                                   probe.random_state == machine.random_state));
+                              (game.round_over || (probe.pixels == machine::screen.pixels &&
+                                                   probe.random_state == machine::random.state));
             if (!same && ++tally.mismatches <= 20)
                 std::printf("round %ld step %ld: move_step differs from the step played by hand\n", round, steps);
         }

@@ -3,9 +3,11 @@
 // tone, so a state set before it is held for that previous tone's length.
 #include "bench/bench.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
 
 int main() {
+    use_backend(sdl_backend);
     set_display_mode(DisplayMode::Graphics320);
     fill_box(40, 40, 279, 159, 199);
     play_music("MF");

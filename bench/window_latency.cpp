@@ -15,10 +15,11 @@
 #include "bench/bench.h"
 #include "bench/window_round.h"
 #include "game/match.h"
-#include "game/state.h"
 #include "platform/platform.h"
-#include "platform/replay.h"
-#include "platform/sdl_stats.h"
+#include "platform/replay/replay.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
+#include "state/state.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ Latency measure(int samples) {
 }  // namespace
 
 int main() {
+    use_backend(sdl_backend);
     set_display_mode(DisplayMode::Graphics320);
     play_music("MB");
     set_up_round();

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "bench/bench.h"
-#include "platform/machine.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
+#include "platform/present/overlay.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ double presents_per_second_still(double seconds) {
 }  // namespace
 
 int main() {
+    use_backend(sdl_backend);
     set_display_mode(DisplayMode::Graphics320);
     fill_box(20, 20, 299, 179, 1);
     int step = 0;

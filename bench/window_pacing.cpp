@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "bench/bench.h"
-#include "platform/machine.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
+#include "platform/sdl/backend.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void draw_scene() {
 }  // namespace
 
 int main() {
+    use_backend(sdl_backend);
     draw_scene();
     const double settle = wall_seconds();
     while (wall_seconds() - settle < 0.5) poll_key();

@@ -12,11 +12,13 @@
 #include "bench/bench.h"
 #include "bench/window_round.h"
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/machine.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
-#include "platform/sdl_internal.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/sdl.h"
+#include "platform/sdl/stats.h"
+#include "state/state.h"
 
 namespace {
 
@@ -34,13 +36,14 @@ SDL_Joystick* attach_pad() {
 }  // namespace
 
 int main() {
+    use_backend(sdl_backend);
     // Whether the window has the focus has nothing to do with the figure.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     set_display_mode(DisplayMode::Graphics320);
     play_music("MB");
     SDL_Joystick* pad = attach_pad();
-    for (int i = 0; i < 100 && !machine.input.pads[0].connected; ++i) wait_for_refresh();
-    if (!pad || !machine.input.pads[0].connected) {
+    for (int i = 0; i < 100 && !machine::input.pads[0].connected; ++i) wait_for_refresh();
+    if (!pad || !machine::input.pads[0].connected) {
         report_figure("pad_latency_samples", 0, "presses (no virtual pad)");
         report_goal("pad press to screen within one refresh plus one move step", false);
         end_program(0);

@@ -6,9 +6,11 @@
 
 #include "bench/bench.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
 
 int main() {
+    use_backend(sdl_backend);
     set_display_mode(DisplayMode::Graphics320);
     fill_box(20, 20, 299, 179, 199);
     for (int i = 0; i < 30; ++i) draw_circle(160, 100, 5 + 3 * i, 1 + i % 8);

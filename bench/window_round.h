@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 
 inline std::uint64_t now_ns() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(

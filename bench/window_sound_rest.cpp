@@ -21,8 +21,9 @@
 #include "bench/bench.h"
 #include "bench/window_round.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
-#include "platform/synth.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
+#include "platform/sound/synth.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ Onset onset_after(const Line& line, double handed_ns) {
 }  // namespace
 
 int main() {
+    use_backend(sdl_backend);
     set_display_mode(DisplayMode::Graphics320);
     play_music("MB");  // in the background: a tone returns at once
     const char* driver = SDL_GetCurrentAudioDriver();

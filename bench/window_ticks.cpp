@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "platform/machine.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
-#include "platform/sdl_stats.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/stats.h"
 
 int main() {
+    use_backend(sdl_backend);
     set_display_mode(DisplayMode::Graphics320);
     play_music("MF");
     struct Step {
@@ -31,12 +33,12 @@ int main() {
     // Each foreground tone returns as it starts: from the first start to the
     // start of one more tone after the run is the run's whole length.
     play_tone(run.front().frequency, run.front().ticks);
-    const GameTime game0 = machine.now;
+    const GameTime game0 = machine::clock.now;
     const double wall0 = wall_seconds();
     for (std::size_t i = 1; i < run.size(); ++i) play_tone(run[i].frequency, run[i].ticks);
     play_tone(30000, 0.04);
     const double wall1 = wall_seconds();
-    const GameTime game1 = machine.now;
+    const GameTime game1 = machine::clock.now;
 
     const double expected = total_ticks * kUnitsPerTick / kUnitsPerSecond;
     const double achieved = wall1 - wall0;

@@ -4,8 +4,6 @@
 
 namespace {
 
-void pause(double ticks) { play_tone(30000, ticks); }
-
 // Four copies round the centre block, inside the clearing.
 void print_at_corners(const char* digit) {
     constexpr int kPlaces[4][2] = {{12, 18}, {12, 22}, {8, 18}, {8, 22}};
@@ -24,17 +22,19 @@ void count_down() {
     for (const char* digit : {"3", "2", "1"}) {
         print_at_corners(digit);
         if (sound) play_music("<<A4>>");
-        else pause(10);
-        pause(8);
-        pause(0.1);
-        pause(0.1);
+        else silence(10);
+        silence(8);
+        silence(0.1);
+        silence(0.1);
     }
     print_at_corners("0");
     if (sound) play_music("<A2>");
-    else pause(14);
-    pause(0.1);
-    pause(0.1);
-    pause(0.1);
+    else silence(14);
+    silence(0.1);
+    silence(0.1);
+    silence(0.1);
     play_music("MB");
     print_at_corners(" ");
 }
+
+void silence(double ticks) { play_tone(30000, ticks); }

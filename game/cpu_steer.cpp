@@ -3,20 +3,20 @@
 // draws, the order of the tests and the retry rule are exactly as they are.
 #include "game/cpu_steer.h"
 
-#include "game/state.h"
 #include "game/turn_table.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 namespace {
 
-// A live trail or an obstacle. A head marker (8) is not: the computer does
+// A live trail or an obstacle. A head marker is not: the computer does
 // not see other cycles' heads.
 bool deadly_ahead(int c) {
     const int p = get_pixel(game.cycle_x[c] + game.cycle_dx[c], game.cycle_y[c] + game.cycle_dy[c]);
     i16 danger = 0;
     for (int k = 1; k <= 4; ++k)
         if (p == k && game.cycle_state[k] > 0) danger = 1;
-    if (p == 7) danger = 1;
+    if (p == ObstacleSlot) danger = 1;
     if (p == c && game.settings.self_hit_on == 0) danger = 0;
     return danger == 1;
 }
@@ -28,7 +28,7 @@ bool retry_needed(int c, i16 tries_left) {
     i16 retry = 0;
     for (int k = 1; k <= 4; ++k)
         if (p == k && tries_left > 0 && game.cycle_state[k] > 0) retry = 1;
-    if (p == 7 && tries_left > 0) retry = 1;
+    if (p == ObstacleSlot && tries_left > 0) retry = 1;
     if (p == c && game.settings.self_hit_on == 0) retry = 0;
     return retry == 1;
 }

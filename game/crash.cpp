@@ -1,10 +1,8 @@
-#include "game/fields.h"
+#include "game/spike.h"
 #include "game/match.h"
 #include "platform/platform.h"
 
 namespace {
-
-void pause(double ticks) { play_tone(30000, ticks); }
 
 // Each cycle's quarter of the status strip, from x to x.
 constexpr int kStripFrom[5] = {0, 2, 79, 157, 236};
@@ -16,7 +14,7 @@ void explode_cycle(int red, int green, int blue, int c, i16& crashed, i16& state
                    int sound_on, int x, int y) {
     play_music("MF");
     set_palette_entry(0, pack_color(red, green, blue));  // the whole background flashes
-    set_view(1, 1, 311, 151, ViewOrigin::Relative);
+    set_view(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, ViewOrigin::Relative);
 
     // The view's origin is screen pixel (1, 1): (vx, vy) is the crash pixel.
     const int vx = x - 1, vy = y - 1;
@@ -29,7 +27,7 @@ void explode_cycle(int red, int green, int blue, int c, i16& crashed, i16& state
     } else if (kind == 1) {
         for (int r = 0; r <= 11; ++r) {
             draw_circle(vx, vy, r, ObstacleSlot * static_cast<int>(round_half_even(next_random())));
-            pause(0.1);
+            silence(0.1);
         }
     } else if (kind == 2 || kind == 3) {
         const int last = kind == 2 ? 17 : 11;
@@ -37,14 +35,14 @@ void explode_cycle(int red, int green, int blue, int c, i16& crashed, i16& state
         for (int r = 0; r <= last; ++r) {
             draw_circle(vx - 1, vy - 1, r, color);
             draw_circle(vx - 1, vy, r, color);
-            pause(0.1);
+            silence(0.1);
         }
     }
 
     reset_view();
-    pause(0.04);
-    pause(0.04);
-    pause(0.1);
+    silence(0.04);
+    silence(0.04);
+    silence(0.1);
     set_palette_entry(0, 0);
 
     for (int i = 0; i <= 63; ++i) {

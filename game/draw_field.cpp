@@ -39,35 +39,35 @@ void draw_status_panel() {
 void draw_field() {
     const GameSettings& s = game.settings;
     if (s.grid_on == 1) {
-        for (int x = 1; x <= 311; x += 10) draw_line(x, 1, x, 150, GridSlot);
-        for (int y = 1; y <= 151; y += 10) draw_line(1, y, 311, y, GridSlot);
+        for (int x = kFieldLeft; x <= kFieldRight; x += 10) draw_line(x, kFieldTop, x, kFieldBottom - 1, GridSlot);
+        for (int y = kFieldTop; y <= kFieldBottom; y += 10) draw_line(kFieldLeft, y, kFieldRight, y, GridSlot);
     }
 
     pick_field();
-    set_view(1, 1, 311, 151, ViewOrigin::Relative);
+    set_view(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, ViewOrigin::Relative);
     draw_field_pattern(game.round_field);
     reset_view();
 
-    draw_box(0, 0, 312, 152, BorderSlot);
+    draw_box(kFieldLeft - 1, kFieldTop - 1, kFieldRight + 1, kFieldBottom + 1, BorderSlot);
 
     int v = 80;
-    for (int y = 153; y <= 210; ++y) {
-        draw_line(0, y, 312, y, v);
+    for (int y = kFieldBottom + 2; y <= 210; ++y) {
+        draw_line(kFieldLeft - 1, y, kFieldRight + 1, y, v);
         if (v > 50) --v;
     }
 
     draw_status_panel();
 
-    draw_box(1, 1, 311, 151, GridSlot);
+    draw_box(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, GridSlot);
     fill_box(132, 52, 180, 100, 0);
     if (s.grid_on == 1) draw_box(131, 51, 181, 101, GridSlot);
     fill_box(152, 72, 160, 80, ObstacleSlot);
 
     // Gates where the four start directions meet the outline.
-    draw_box(152, 1, 160, 2, ObstacleSlot);
-    draw_box(152, 151, 160, 150, ObstacleSlot);
-    draw_box(1, 72, 2, 80, ObstacleSlot);
-    draw_box(311, 72, 310, 80, ObstacleSlot);
+    draw_box(152, kFieldTop, 160, kFieldTop + 1, ObstacleSlot);
+    draw_box(152, kFieldBottom, 160, kFieldBottom - 1, ObstacleSlot);
+    draw_box(kFieldLeft, 72, kFieldLeft + 1, 80, ObstacleSlot);
+    draw_box(kFieldRight, 72, kFieldRight - 1, 80, ObstacleSlot);
 
-    if (s.walls_on == 1) draw_box(1, 1, 311, 151, ObstacleSlot);
+    if (s.walls_on == 1) draw_box(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, ObstacleSlot);
 }

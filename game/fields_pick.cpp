@@ -1,6 +1,6 @@
 #include "game/match.h"
-#include "game/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 void pick_field() {
     i16* enabled = game.settings.track_enabled;

@@ -8,7 +8,7 @@ void mass_kill() {
     set_palette_entry(ObstacleSlot, 0);
     set_palette_entry(GridSlot, 0);
     int color = 80;
-    set_view(1, 1, 311, 151, ViewOrigin::Relative);
+    set_view(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, ViewOrigin::Relative);
     for (int r = 1; r <= 28; r += 3) {
         for (int c = 1; c <= 4; ++c)
             // One up and left: the view's origin is screen pixel (1, 1).

@@ -1,7 +1,7 @@
 #include "game/match.h"
 
 #include "platform/platform.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 
 const char* const kCpuNames[kCpuNameCount] = {
     "UNIVAC", "Bot",     "Hal2001", "RAM",    "ROM",

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/state.h"
+#include "state/state.h"
 
 constexpr int kCpuNameCount = 25;
 extern const char* const kCpuNames[kCpuNameCount];  // drawn by number 0..24
@@ -15,6 +15,8 @@ void draw_field();                     // game/draw_field.cpp
 void pick_field();                     // sets game.round_field
 void draw_status_panel();
 void count_down();                     // game/count_down.cpp
+// The tone queue holds on for `ticks` and sounds nothing: a tone above hearing.
+void silence(double ticks);
 void play_loop();                      // game/play_loop.cpp, returns when the round is over
 // Tells the platform the turn keys of the human cycles, as play begins.
 void start_play_steering();

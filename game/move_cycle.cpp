@@ -12,10 +12,10 @@ void move_cycle(int c) {
     set_pixel(x, y, c);  // the head marker becomes trail
     x = static_cast<i16>(x + g.cycle_dx[c]);
     y = static_cast<i16>(y + g.cycle_dy[c]);
-    if (x < 1) x = 311;
-    if (x > 311) x = 1;
-    if (y < 1) y = 151;
-    if (y > 151) y = 1;
+    if (x < kFieldLeft) x = kFieldRight;
+    if (x > kFieldRight) x = kFieldLeft;
+    if (y < kFieldTop) y = kFieldBottom;
+    if (y > kFieldBottom) y = kFieldTop;
 
     const int p = get_pixel(x, y);
     for (int k = 1; k <= 4; ++k)

@@ -10,8 +10,14 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The turn keys of cycles 1..4 as handle_play_key tests them: left, right.
+// The turn keys of cycles 1..4, left and right, as poll_key gives them.
 constexpr SteeringKeys kTurnKeys[5] = {{}, {"Q", "W"}, {"B", "N"}, {"=", "\\"}, {"\0P"sv, "\0M"sv}};
+
+// As the game compares a key with a turn key: a letter whatever its case,
+// an extended key by its code.
+bool is_turn_key(const std::string& upper, const std::string& code, std::string_view turn) {
+    return turn.size() == 2 && turn[0] == '\0' ? code == turn.substr(1) : upper == turn;
+}
 
 }  // namespace
 
@@ -31,18 +37,12 @@ void handle_play_key() {
     GameState& g = game;
     std::string upper = g.play_key;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const std::string& key = g.play_key;
-    const std::string& code = g.play_key_code;
-
-    if (upper == "Q" && g.cycle_state[1] == Human) turn_left(g.cycle_dx[1], g.cycle_dy[1]);
-    if (upper == "W" && g.cycle_state[1] == Human) turn_right(g.cycle_dx[1], g.cycle_dy[1]);
-    if (upper == "B" && g.cycle_state[2] == Human) turn_left(g.cycle_dx[2], g.cycle_dy[2]);
-    if (upper == "N" && g.cycle_state[2] == Human) turn_right(g.cycle_dx[2], g.cycle_dy[2]);
-    if (key == "=" && g.cycle_state[3] == Human) turn_left(g.cycle_dx[3], g.cycle_dy[3]);
-    if (key == "\\" && g.cycle_state[3] == Human) turn_right(g.cycle_dx[3], g.cycle_dy[3]);
-    if (code == "P" && g.cycle_state[4] == Human) turn_left(g.cycle_dx[4], g.cycle_dy[4]);
-    if (code == "M" && g.cycle_state[4] == Human) turn_right(g.cycle_dx[4], g.cycle_dy[4]);
-    if (key == "\x1b") mass_kill();
+    for (int k = 1; k <= 4; ++k) {
+        if (g.cycle_state[k] != Human) continue;
+        if (is_turn_key(upper, g.play_key_code, kTurnKeys[k].left)) turn_left(g.cycle_dx[k], g.cycle_dy[k]);
+        if (is_turn_key(upper, g.play_key_code, kTurnKeys[k].right)) turn_right(g.cycle_dx[k], g.cycle_dy[k]);
+    }
+    if (g.play_key == "\x1b") mass_kill();
 }
 
 void move_step() {

@@ -3,8 +3,8 @@
 // a standing cycle (0, 0) stays as it is.
 #pragma once
 
-#include "game/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 inline void quarter_turn_left(i16& dx, i16& dy) {
     if (dx == 1) { dx = 0; dy = -1; }

@@ -1,8 +1,8 @@
-#include "game/state.h"
 #include "info/info.h"
 #include "platform/platform.h"
-#include "shell/menu_cursor.h"
-#include "shell/screens.h"
+#include "screens/menu_cursor.h"
+#include "screens/screens.h"
+#include "state/state.h"
 
 namespace {
 constexpr i16 kFirstRow = 11;  // "About Strandor"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "game/state.h"
 #include "platform/platform.h"
+#include "state/state.h"
 
 namespace {
 

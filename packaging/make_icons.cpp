@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
 #include "packaging/icon.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/png_writer.h"
-#include "setup/settings_file.h"
+#include "platform/headless/headless.h"
+#include "platform/screen/png_writer.h"
+#include "platform/screen/screen.h"
+#include "state/settings_file.h"
+#include "state/state.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr int kWindowIconSide = 64;
 using Rgb = std::vector<std::uint8_t>;
 
 Rgb drawn_icon() {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     Rgb rgb;
     for (int y = 0; y < kIconSide; ++y)
         for (int x = 0; x < kIconSide; ++x) {
@@ -69,7 +69,7 @@ std::vector<std::uint8_t> file_bytes(const std::string& path) {
 
 bool write_window_icon(const std::string& path, const Rgb& rgb) {
     std::string text = "// Made by packaging/make_icons from the game's icon; do not edit.\n"
-                       "#include \"platform/window_icon.h\"\n\nnamespace {\nconst std::uint8_t pixels[] = {";
+                       "#include \"platform/sdl/window_icon.h\"\n\nnamespace {\nconst std::uint8_t pixels[] = {";
     for (std::size_t i = 0; i < rgb.size(); ++i) text += (i % 16 ? " " : "\n    ") + std::to_string(rgb[i]) + ",";
     text += "\n};\n}  // namespace\n\nconst IconPicture window_icon = {" + std::to_string(kWindowIconSide) +
             ", pixels};\n";

@@ -1,6 +1,7 @@
 // The machine the game runs on: a palette screen, a polled keyboard, a tone
 // queue, a clock, random numbers and one settings file. Game code includes
-// only this header; SDL never leaks past platform/.
+// only this header of platform/; every folder of the platform implements a
+// part of it (docs/architecture.md), and no device leaks past platform/.
 #pragma once
 
 #include <array>
@@ -118,7 +119,7 @@ void catch_stop_signals();
 long round_half_even(double value);
 // atan2, sin and cos as the exact value rounded to the nearest double: the
 // same bits on every machine and in the browser, which the C library's
-// functions do not promise (platform/exact_trig.cpp).
+// functions do not promise (platform/screen/exact_trig.cpp).
 double exact_atan2(double y, double x);
 double exact_sin(double x);
 double exact_cos(double x);

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/build_info.h"
-#include "platform/net/ws_server.h"
+#include "platform/machine/build_info.h"
+#include "platform/net/ws/server.h"
 
 namespace {
 

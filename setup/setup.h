@@ -1,8 +1,8 @@
 // The Change Setup menu, the colour menu and the race track menu.
 #pragma once
 
-#include "game/state.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
+#include "state/state.h"
 
 // Change Setup menu: cycle modes, speed delay, rounds, five switches.
 void draw_setup_screen();

@@ -1,7 +1,7 @@
 #include "platform/platform.h"
-#include "setup/settings_file.h"
+#include "screens/menu_cursor.h"
 #include "setup/setup.h"
-#include "shell/menu_cursor.h"
+#include "state/settings_file.h"
 
 Screen setup_menu() {
     game.menu_move = 0;

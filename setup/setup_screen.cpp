@@ -1,6 +1,6 @@
 #include "platform/platform.h"
+#include "screens/menu_cursor.h"
 #include "setup/setup.h"
-#include "shell/menu_cursor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/build_info.h"
+#include "platform/machine/build_info.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/screens.h"
+#include "screens/screens.h"
 
 #include "platform/platform.h"
 #include "shell/shell.h"

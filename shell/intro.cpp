@@ -5,9 +5,8 @@
 
 namespace {
 
-constexpr double kPauseHz = 30000;  // above hearing: a pause on the tone queue
-
-void pause_ticks(double ticks) { play_tone(kPauseHz, ticks); }
+// The tone queue holds on for `ticks` and sounds nothing: a tone above hearing.
+void silence(double ticks) { play_tone(30000, ticks); }
 
 int fade_step(int component, int i) {
     return component - static_cast<int>(round_half_even(i * component / 63.0));
@@ -38,15 +37,15 @@ void fade_intro_picture(int red, int green, int blue, std::string_view caption, 
     // from the hold or gap it ends. So a run is waited out up to its last
     // pause, and that pause starts once the fade is over.
     fade_entry(0, red, green, blue);
-    if (pass == 2) pause_ticks(5);  // the last of the black gap before this picture
-    if (pass == 1) pause_ticks(20);
-    for (int n = 0; n < 3; ++n) pause_ticks(5);
+    if (pass == 2) silence(5);  // the last of the black gap before this picture
+    if (pass == 1) silence(20);
+    for (int n = 0; n < 3; ++n) silence(5);
     wait_for_tones();
 
     fade_entry(15, red, green, blue);
-    pause_ticks(5);
+    silence(5);
     clear_screen();
-    for (int n = 0; n < 4; ++n) pause_ticks(5);
+    for (int n = 0; n < 4; ++n) silence(5);
     wait_for_tones();  // the gap's last pause follows the next fade-in, or the intro's end
 }
 
@@ -73,7 +72,7 @@ void run_intro() {
         }
     }
 
-    pause_ticks(5);  // the last pause sounds on into the main menu
+    silence(5);  // the last pause sounds on into the main menu
     play_music("MB");
     set_display_mode(DisplayMode::Graphics320);
 }

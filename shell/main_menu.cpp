@@ -1,9 +1,9 @@
-#include "game/state.h"
 #include "platform/platform.h"
+#include "screens/menu_cursor.h"
+#include "screens/screens.h"
 #include "shell/logo.h"
-#include "shell/menu_cursor.h"
-#include "shell/screens.h"
 #include "shell/shell.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "game/state.h"
 #include "platform/platform.h"
-#include "setup/settings_file.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 #include "shell/shell.h"
+#include "state/settings_file.h"
+#include "state/state.h"
 
 void start_up() {
     seed_random(seconds_since_midnight());

@@ -2,7 +2,7 @@
 // bytes in hex. The window tests read text off captures with it.
 #include <cstdio>
 
-#include "platform/font.h"
+#include "platform/screen/font.h"
 
 int main() {
     for (int c = 0; c < 256; ++c) {

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/machine.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
-#include "platform/sdl_internal.h"
-#include "platform/sdl_stats.h"
-#include "shell/screens.h"
+#include "platform/present/overlay.h"
+#include "platform/screen/screen.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/sdl.h"
+#include "platform/sdl/stats.h"
+#include "screens/screens.h"
+#include "state/state.h"
 
 namespace {
 
@@ -114,7 +118,7 @@ bool play_until(const std::function<bool()>& done, int ms = 2000) {
     return true;
 }
 
-bool connected(int place) { return machine.input.pads[static_cast<std::size_t>(place)].connected; }
+bool connected(int place) { return machine::input.pads[static_cast<std::size_t>(place)].connected; }
 
 std::unique_ptr<VirtualPad> plug_in(Uint16 product, int place) {
     auto pad = std::make_unique<VirtualPad>(product);
@@ -137,18 +141,18 @@ protected:
     void SetUp() override {
         reset_game_state();
         clear_screen();
-        machine.keys.clear();
+        machine::keys.clear();
     }
     void TearDown() override {
         stop_steering();
         pads_.clear();
         wait_until([] {
-            for (const PadSlot& p : machine.input.pads)
+            for (const PadSlot& p : machine::input.pads)
                 if (p.connected) return false;
             return true;
         });
-        machine.input = Input{};
-        machine.keys.clear();
+        machine::input = Input{};
+        machine::keys.clear();
     }
 
     VirtualPad& pad(Uint16 product, int place) {
@@ -268,19 +272,19 @@ TEST_F(PadsInTheWindow, StartHoldsTheRoundUntilAnyButtonAndThatPressIsNotDeliver
         bool screen_kept = true, overlay_kept = true;
     } held;
     first.on_update = [&] {
-        if (!machine.input.held) {
+        if (!machine::input.held) {
             if (held.looks == 0) held.presents_before = sdl_stats.presents;
             return;
         }
         if (held.looks++ == 0) {
-            held.time = machine.now;
-            held.pixels = machine.screen.pixels;
-            held.pixel_version = machine.screen.pixel_version;
+            held.time = machine::clock.now;
+            held.pixels = machine::screen.pixels;
+            held.pixel_version = machine::screen.pixel_version;
             held.presents = sdl_stats.presents;
         }
-        held.screen_kept &= machine.screen.pixels == held.pixels &&
-                            machine.screen.pixel_version == held.pixel_version;
-        held.overlay_kept &= machine.overlay.shown && machine.overlay.lines[0] == "PAUSED";
+        held.screen_kept &= machine::screen.pixels == held.pixels &&
+                            machine::screen.pixel_version == held.pixel_version;
+        held.overlay_kept &= machine::overlay.shown && machine::overlay.lines[0] == "PAUSED";
     };
     first.play({{0, SDL_CONTROLLER_BUTTON_START, -1, 1}, {40, SDL_CONTROLLER_BUTTON_START, -1, 0},
                 {600, SDL_CONTROLLER_BUTTON_A, -1, 1}, {40, SDL_CONTROLLER_BUTTON_A, -1, 0}});
@@ -294,16 +298,17 @@ TEST_F(PadsInTheWindow, StartHoldsTheRoundUntilAnyButtonAndThatPressIsNotDeliver
     EXPECT_TRUE(held.screen_kept) << "the overlay never goes into the game's screen";
     EXPECT_GT(held.presents, held.presents_before) << "the held picture was presented at once";
     EXPECT_GE(real_ms, 600);
-    EXPECT_LT(static_cast<double>(machine.now - held.time) * 1000 / kUnitsPerSecond, 100)
+    EXPECT_LT(static_cast<double>(machine::clock.now - held.time) * 1000 / kUnitsPerSecond, 100)
         << "game time stood still while held";
-    EXPECT_FALSE(machine.input.held);
-    EXPECT_FALSE(machine.overlay.shown);
-    EXPECT_TRUE(machine.keys.empty()) << "the resuming A is not Enter";
+    EXPECT_FALSE(machine::input.held);
+    EXPECT_FALSE(machine::overlay.shown);
+    EXPECT_TRUE(machine::keys.empty()) << "the resuming A is not Enter";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_backend(sdl_backend);
     // The test's window need not have the focus for its pads to count.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ::testing::InitGoogleTest(&argc, argv);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless.h"
-#include "platform/replay.h"
+#include "platform/headless/headless.h"
+#include "platform/replay/replay.h"
 
 namespace {
 

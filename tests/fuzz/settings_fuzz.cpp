@@ -12,9 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "game/state.h"
-#include "platform/headless.h"
-#include "setup/settings_file.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "state/settings_file.h"
+#include "state/state.h"
 
 namespace {
 
@@ -235,8 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         disagree("a field outside the 47 was written");
     }
-    if (machine.file.open) disagree("the file was left open");
-    if (machine.screen.mode != DisplayMode::Text80 || !headless::palette_log().empty() ||
+    if (machine::file.open) disagree("the file was left open");
+    if (machine::screen.mode != DisplayMode::Text80 || !headless::palette_log().empty() ||
         !headless::tone_log().empty())
         disagree("loading touched the screen, the palette or the speaker");
     return 0;

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "game/cpu_steer.h"
-#include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "support/fixture.h"
 
 namespace {

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "game/fields.h"
+#include "game/spike.h"
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "state/state.h"
 #include "support/fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <optional>
 
 #include "match_fixture.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 
 namespace {
 

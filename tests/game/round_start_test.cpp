@@ -1,5 +1,5 @@
 #include "match_fixture.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 
 namespace {
 

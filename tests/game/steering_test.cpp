@@ -1,7 +1,8 @@
 #include <string>
 
 #include "match_fixture.h"
-#include "platform/machine.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(Steering, PlayNamesTheTurnKeysOfItsHumanCyclesUntilTheRoundIsOver) {
     ASSERT_TRUE(start_round());
     headless::set_time_limit(headless::now() + 100 * kPassCost);
     EXPECT_THROW(play_loop(), headless::TimeLimitReached);
-    const Input& in = machine.input;
+    const Input& in = machine::input;
     ASSERT_TRUE(in.in_round);
     EXPECT_EQ(in.turn_left[2], "");
     EXPECT_EQ(in.turn_right[2], "");

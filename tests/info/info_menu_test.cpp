@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "info/info.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 #include "support/fixture.h"
 
 namespace {

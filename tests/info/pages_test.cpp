@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "info/info.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
 #include "support/fixture.h"
 
 namespace {
@@ -143,7 +146,7 @@ TEST_F(PageTest, KeysTypedBeforeThePagesTurnThemAtOnce) {
         for (int i = 1; i < c.pages; ++i) headless::push_key(std::string("\0M", 2));
         headless::set_time_limit(headless::now() + kUnitsPerSecond / 10);
         EXPECT_NO_THROW(c.show());
-        EXPECT_TRUE(machine.keys.empty());
+        EXPECT_TRUE(machine::keys.empty());
     }
 }
 

@@ -19,8 +19,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include "platform/net/ws_client.h"
-#include "platform/net/ws_server.h"
+#include "platform/net/ws/client.h"
+#include "platform/net/ws/server.h"
 
 using namespace online;
 using namespace std::literals;

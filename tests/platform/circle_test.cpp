@@ -3,7 +3,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/screen/screen.h"
 #include "platform_fixture.h"
 #include "screen_probe.h"
 
@@ -114,10 +114,10 @@ TEST_F(CircleTest, NegativeAnglesAddLinesFromTheCentre) {
 
 TEST_F(CircleTest, AnglesBeyondAFullTurnCountAsOne) {
     draw_circle(160, 100, 40, 9, std::nullopt, std::nullopt, 0.7);
-    const auto full = machine.screen.pixels;
+    const auto full = machine::screen.pixels;
     clear_screen();
     draw_circle(160, 100, 40, 9, 0.0, 6.284, 0.7);
-    EXPECT_EQ(machine.screen.pixels, full);
+    EXPECT_EQ(machine::screen.pixels, full);
     clear_screen();
     draw_circle(160, 100, 20, 9, -6.283, -6.284);  // the last spike of a full turn
     for (int x = 160; x <= 180; ++x) EXPECT_EQ(headless::pixel(x, 100), 9) << x;
@@ -169,10 +169,10 @@ TEST_F(CircleTest, HugeRadiusDrawsItsVisiblePart) {
     draw_circle(160, 100, 1e15, 9, -1.0, -2.0);  // wedge lines cross the screen
     EXPECT_EQ(headless::pixel(160, 100), 9);
     // A ring far beyond the screen, and a negative radius, draw nothing.
-    const auto before = machine.screen.pixels;
+    const auto before = machine::screen.pixels;
     draw_circle(160, 100, 1e300, 9);
     draw_circle(160, 100, -5, 11, std::nullopt, std::nullopt, std::nan(""));
-    EXPECT_EQ(machine.screen.pixels, before);
+    EXPECT_EQ(machine::screen.pixels, before);
 }
 
 // Where the sine of an end times the radius lies a hair above a half, a sine

@@ -1,5 +1,7 @@
 #include "input_fixture.h"
-#include "platform/dom_keys.h"
+#include "platform/input/input.h"
+#include "platform/present/overlay.h"
+#include "platform/web/dom/keys.h"
 
 namespace {
 
@@ -73,26 +75,26 @@ TEST_F(DomKeyPress, BrowserChordsStayTheBrowsersInARound) {
 
 TEST_F(DomKeyPress, PauseHoldsARoundAndTheNextFreshKeyResumesUndelivered) {
     EXPECT_EQ(press({"Pause", "Pause"}), DomKeyAction::GameOnly);
-    EXPECT_FALSE(machine.input.held) << "outside a round Pause does nothing";
+    EXPECT_FALSE(machine::input.held) << "outside a round Pause does nothing";
     EXPECT_EQ(waiting_keys(), "");
 
     start_test_round();
     press({"Pause", "Pause"});
-    ASSERT_TRUE(machine.input.held);
-    EXPECT_TRUE(machine.overlay.shown);
+    ASSERT_TRUE(machine::input.held);
+    EXPECT_TRUE(machine::overlay.shown);
     for (std::string_view modifier : {"Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock"})
         press({modifier, "ShiftLeft"});
     press({"a", "KeyQ"}, /*repeat=*/true);
     EXPECT_EQ(press({"F11", "F11"}), DomKeyAction::Fullscreen);
-    EXPECT_TRUE(machine.input.held) << "modifiers, a key's repeat and going fullscreen leave it held";
+    EXPECT_TRUE(machine::input.held) << "modifiers, a key's repeat and going fullscreen leave it held";
     EXPECT_EQ(press({"a", "KeyQ"}), DomKeyAction::GameOnly);
-    EXPECT_FALSE(machine.input.held);
-    EXPECT_FALSE(machine.overlay.shown);
+    EXPECT_FALSE(machine::input.held);
+    EXPECT_FALSE(machine::overlay.shown);
     EXPECT_EQ(waiting_keys(), "") << "the press that resumes is not delivered";
 
     press({"Pause", "Pause"});
     EXPECT_EQ(press({"F5", "F5"}), DomKeyAction::BrowserKeeps) << "a browser key resumes and stays the browser's";
-    EXPECT_FALSE(machine.input.held);
+    EXPECT_FALSE(machine::input.held);
     EXPECT_EQ(waiting_keys(), "");
     press({"a", "KeyQ"});
     EXPECT_EQ(waiting_keys(), "q");
@@ -100,7 +102,7 @@ TEST_F(DomKeyPress, PauseHoldsARoundAndTheNextFreshKeyResumesUndelivered) {
 
 }  // namespace
 
-#include "platform/play_guide.h"
+#include "platform/web/dom/play_guide.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/dom_keys.h"
+#include "platform/web/dom/keys.h"
 
 namespace {
 

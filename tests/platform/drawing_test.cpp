@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/screen/screen.h"
 #include "platform_fixture.h"
 #include "screen_probe.h"
 
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-std::vector<std::uint8_t> snapshot() { return machine.screen.pixels; }
+std::vector<std::uint8_t> snapshot() { return machine::screen.pixels; }
 
 }  // namespace
 
@@ -25,9 +25,9 @@ TEST_F(DrawingTest, ModeSwitchAndClearResetScreenState) {
     fill_box(0, 0, 319, 199, 3);
     set_text_position(5, 5);
     set_view(10, 10, 20, 20, ViewOrigin::Relative);
-    const auto mode_version = machine.screen.mode_version;
+    const auto mode_version = machine::screen.mode_version;
     set_display_mode(DisplayMode::Graphics640);
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     EXPECT_EQ(s.width, 640);
     EXPECT_EQ(s.height, 480);
     EXPECT_EQ(s.mode_version, mode_version + 1);
@@ -206,7 +206,7 @@ TEST_F(DrawingTest, WildInputNeverCrashes) {
             reset_view();
         }
     for (int color : {-1, 256, 1 << 20, std::numeric_limits<int>::min()}) set_pixel(1, 1, color);
-    EXPECT_EQ(machine.screen.pixels.size(), 320u * 200u);
+    EXPECT_EQ(machine::screen.pixels.size(), 320u * 200u);
     fill_box(-inf, -inf, inf, inf, 11);
     EXPECT_EQ(extent_of(11).count, 320 * 200);
 }
@@ -221,5 +221,5 @@ TEST_F(PlatformTest, DrawingWithoutAGraphicsScreenDoesNothing) {
     set_view(0, 0, 10, 10, ViewOrigin::Relative);
     print_text("HELLO", LineEnd::Yes);
     EXPECT_EQ(get_pixel(0, 0), -1);
-    EXPECT_TRUE(machine.screen.pixels.empty());
+    EXPECT_TRUE(machine::screen.pixels.empty());
 }

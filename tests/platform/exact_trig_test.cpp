@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/raster.h"
+#include "platform/screen/raster.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -1,7 +1,12 @@
 #include <csignal>
 #include <functional>
 
-#include "platform/player_folder.h"
+#include "platform/files/fatal_report.h"
+#include "platform/files/player_folder.h"
+#include "platform/input/input.h"
+#include "platform/machine/ends.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
 #include "platform_fixture.h"
 
 using FatalReportTest = PlatformTest;
@@ -44,8 +49,8 @@ TEST_F(FatalReportTest, OnScreenItShowsThreeLinesAndTakesAWaitingKey) {
     EXPECT_EQ(headless::palette(0), (Rgb6{0, 0, 0}));
     const int color = headless::text_color_at(1, 1);
     EXPECT_NE(headless::palette(color), (Rgb6{0, 0, 0}));
-    ASSERT_EQ(machine.keys.size(), 1u);  // one key taken, the next left
-    EXPECT_EQ(machine.keys.front(), "y");
+    ASSERT_EQ(machine::keys.size(), 1u);  // one key taken, the next left
+    EXPECT_EQ(machine::keys.front(), "y");
 }
 
 TEST_F(FatalReportTest, OnScreenOnlyAWordLongerThanALineIsBroken) {
@@ -56,6 +61,15 @@ TEST_F(FatalReportTest, OnScreenOnlyAWordLongerThanALineIsBroken) {
     EXPECT_EQ(headless::screen_text(2, 1, 40), path.substr(0, 40));
     EXPECT_EQ(headless::screen_text(3, 1, 12), path.substr(40) + " ");
     EXPECT_EQ(headless::screen_text(4, 1, 3), "in ");
+}
+
+TEST_F(FatalReportTest, OnScreenAnEmptyLineKeepsItsRow) {
+    set_display_mode(DisplayMode::Graphics320);
+    set_missing_file_hint({"", "last"});
+    EXPECT_THROW(fatal_report("File not found", std::source_location::current()), headless::ProgramEnd);
+    // The error, the place in two rows, the empty line, the hint's last line.
+    EXPECT_EQ(headless::screen_text(4, 1, 4), "    ");
+    EXPECT_EQ(headless::screen_text(5, 1, 4), "last");
 }
 
 // A key, the close button or a stop signal: out of a report the status is
@@ -87,9 +101,9 @@ TEST_F(FatalReportTest, EveryWayOutOfAReportEndsNonZero) {
         EXPECT_EQ(status_of([] { poll_key(); }), 0) << "outside a report";
     }
     headless::reset();
-    machine.in_fatal_report = true;
+    machine::in_fatal_report = true;
     EXPECT_EQ(status_of(end_on_request), 1) << "the close button in a report";
-    machine.in_fatal_report = false;
+    machine::in_fatal_report = false;
     EXPECT_EQ(status_of(end_on_request), 0) << "the close button elsewhere";
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
 }

@@ -1,4 +1,4 @@
-#include "platform/machine.h"
+#include "platform/platform.h"
 #include "platform_fixture.h"
 #include "screen_probe.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/input/input.h"
 #include "platform_fixture.h"
 
 inline const std::string kDown("\0P", 2), kRight("\0M", 2), kUp("\0H", 2), kLeft("\0K", 2);
@@ -21,10 +21,10 @@ inline void start_test_round() {
 // Every key waiting in the type-ahead, taken out, joined by "|".
 inline std::string waiting_keys() {
     std::string all;
-    while (!machine.keys.empty()) {
+    while (!machine::keys.empty()) {
         if (!all.empty()) all += "|";
-        all += machine.keys.front();
-        machine.keys.pop_front();
+        all += machine::keys.front();
+        machine::keys.pop_front();
     }
     return all;
 }

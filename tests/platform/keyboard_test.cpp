@@ -1,4 +1,6 @@
-#include "platform/backend.h"
+#include "platform/input/input.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/game_time.h"
 #include "platform_fixture.h"
 
 using KeyboardTest = PlatformTest;
@@ -31,7 +33,7 @@ TEST_F(KeyboardTest, FlushEmptiesTheBufferInThirtyPolls) {
     headless::push_text("0123456789abcde");
     flush_keys();
     EXPECT_EQ(headless::now(), 30 * kPassCost);
-    EXPECT_TRUE(machine.keys.empty());
+    EXPECT_TRUE(machine::keys.empty());
 }
 
 TEST_F(KeyboardTest, TimeLimitStopsAStuckLoop) {

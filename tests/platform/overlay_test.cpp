@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/overlay.h"
+#include "platform/present/overlay.h"
+#include "platform/screen/font.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct Picture {
     // shown for a 320 x 200 screen.
     void compose(int first = 0, int count = -1) {
         const OverlayTarget target{pixels.data(), width, 0, width, height, 320, 200, kOpaque};
-        compose_overlay(machine.overlay, target, first, count < 0 ? height : count);
+        compose_overlay(machine::overlay, target, first, count < 0 ? height : count);
     }
 };
 
@@ -88,7 +88,7 @@ TEST_F(OverlayTest, LargeLettersFollowTheGamesPixelsAtAnySizeRowBandByRowBand) {
             for (int x = 0; x < 320; ++x)
                 differing += shown.at((2 * x + 1) * w / 640, (2 * y + 1) * h / 400) != own.at(x, y);
         EXPECT_EQ(differing, 0) << w << " x " << h;
-        EXPECT_EQ(overlay_rows(machine.overlay, w, h, 320, 200), (RowBand{0, h})) << "dimmed: every row";
+        EXPECT_EQ(overlay_rows(machine::overlay, w, h, 320, 200), (RowBand{0, h})) << "dimmed: every row";
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(OverlayTest, TheCornerHasSmallLettersOnAShadedBoxAndLeavesTheRestAsItIs) 
     EXPECT_EQ(p.at(8, top - 1), kGrey);
     EXPECT_EQ(p.at(8, 712), kGrey);
     EXPECT_EQ(p.at(500, 0), kGrey) << "no dimming";
-    EXPECT_EQ(overlay_rows(machine.overlay, 960, 720, 320, 200), (RowBand{top, 44}));
+    EXPECT_EQ(overlay_rows(machine::overlay, 960, 720, 320, 200), (RowBand{top, 44}));
 }
 
 // A presenter rewrites only rows the picture or the overlay changed: an
@@ -124,7 +124,7 @@ TEST_F(OverlayTest, OnlyAChangeOfTheOverlayMarksRowsAndThenWhereItWasAndWhereItG
     auto marked_after = [&](auto change) {
         resample_changed_rows(s, screen.data(), lookup);
         change();
-        mark_overlay_rows(machine.overlay, laid, s, 320, 200);
+        mark_overlay_rows(machine::overlay, laid, s, 320, 200);
         std::vector<RowBand> bands;
         dirty_row_bands(s, bands);
         return bands;

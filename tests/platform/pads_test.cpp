@@ -141,9 +141,9 @@ TEST_F(Pads, TheTouchPadFollowsThePadRulesWithoutTakingAPlace) {
     touch_pad_pressed(PadControl::Back, 0);
     EXPECT_EQ(waiting_keys(), "Q|\x1b") << "it turns no cycle; its Back is Esc";
     touch_pad_pressed(PadControl::Start, 0);
-    EXPECT_TRUE(machine.input.held);
+    EXPECT_TRUE(machine::input.held);
     touch_pad_pressed(PadControl::Up, 0);
-    EXPECT_FALSE(machine.input.held) << "any of its buttons goes on";
+    EXPECT_FALSE(machine::input.held) << "any of its buttons goes on";
     EXPECT_EQ(waiting_keys(), "");
 }
 
@@ -151,8 +151,8 @@ TEST_F(Pads, PressesShareTheFifteenKeyTypeAhead) {
     pad_connected("pad", 1);
     for (int i = 0; i < 10; ++i) push_key("k");
     for (int i = 0; i < 10; ++i) pad_pressed(1, PadControl::A, 0);
-    EXPECT_EQ(machine.keys.size(), kKeyQueueCapacity);
-    EXPECT_EQ(machine.keys.back(), "\r");
+    EXPECT_EQ(machine::keys.size(), kKeyQueueCapacity);
+    EXPECT_EQ(machine::keys.back(), "\r");
 }
 
 TEST_F(Pads, APadUnpluggedInARoundGetsItsCycleBackOnReturn) {

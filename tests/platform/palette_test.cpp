@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "platform/machine.h"
+#include "platform/screen/screen.h"
 #include "platform_fixture.h"
 
 using PaletteTest = PlatformTest;
@@ -53,22 +53,22 @@ TEST_F(PaletteTest, EntryKeepsTheLowSixBitsOfEachComponent) {
 
 TEST_F(PaletteTest, EveryWriteIsLoggedButOnlyChangesCount) {
     set_display_mode(DisplayMode::Graphics320);
-    const auto version = machine.screen.palette_version;
+    const auto version = machine::screen.palette_version;
     const auto logged = headless::palette_log().size();
     set_palette_entry(5, packed(0, 42, 42));  // 5 is magenta by default
     set_palette_entry(5, packed(0, 42, 42));
     set_palette_entry(7, packed(42, 42, 42));  // already so
-    EXPECT_EQ(machine.screen.palette_version, version + 1);
+    EXPECT_EQ(machine::screen.palette_version, version + 1);
     ASSERT_EQ(headless::palette_log().size(), logged + 3);
     EXPECT_EQ(headless::palette_log().back().index, 7);
 }
 
 TEST_F(PaletteTest, IndexOutsideTheTableIsIgnored) {
     set_display_mode(DisplayMode::Graphics320);
-    const auto before = machine.screen.palette;
+    const auto before = machine::screen.palette;
     const auto logged = headless::palette_log().size();
     for (int index : {-1, 256, 1000, INT_MIN, INT_MAX}) set_palette_entry(index, packed(9, 9, 9));
-    EXPECT_TRUE(machine.screen.palette == before);
+    EXPECT_TRUE(machine::screen.palette == before);
     EXPECT_EQ(headless::palette_log().size(), logged);
 }
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "platform/pc_scan_codes.h"
+#include "platform/input/pc_scan_codes.h"
 
 namespace {
 

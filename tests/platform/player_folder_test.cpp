@@ -1,4 +1,4 @@
-#include "platform/player_folder.h"
+#include "platform/files/player_folder.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

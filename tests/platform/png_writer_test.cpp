@@ -1,4 +1,4 @@
-#include "platform/png_writer.h"
+#include "platform/screen/png_writer.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/platform.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/present_path.h"
+#include "platform/present/present_path.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -26,8 +26,8 @@ TEST_F(ReadLineTest, EchoesBackspacesAndEndsAtEnter) {
     EXPECT_EQ(read_line(), "Alice, Jr");
     EXPECT_EQ(headless::screen_text(5, 10, 10), "Alice, Jr ");  // caret erased
     EXPECT_EQ(headless::text_color_at(5, 10), 17);
-    EXPECT_EQ(machine.screen.text_row, 6);
-    EXPECT_EQ(machine.screen.text_column, 1);
+    EXPECT_EQ(machine::screen.text_row, 6);
+    EXPECT_EQ(machine::screen.text_column, 1);
 }
 
 TEST_F(ReadLineTest, ShowsACaretWhileTyping) {

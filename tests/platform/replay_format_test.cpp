@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_writer.h"
-#include "platform/replay_format.h"
+#include "platform/replay/format.h"
+#include "platform/screen/png_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/scaler.h"
+#include "platform/present/scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +243,7 @@ TEST(ScalerTest, DirtyRowsBecomeBands) {
     }
 }
 
-#include "platform/blend_rows.h"
+#include "platform/present/blend_rows.h"
 
 namespace {
 

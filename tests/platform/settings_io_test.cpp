@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/settings_parse.h"
+#include "platform/files/settings_parse.h"
 #include "platform_fixture.h"
 
 namespace fs = std::filesystem;
@@ -167,7 +167,7 @@ TEST_F(SettingsIoTest, ReportNamesTheCaller) {
     EXPECT_NE(headless::fatal_text().find("(settings_io_test.cpp, line " + std::to_string(line) + ")"),
               std::string::npos)
         << headless::fatal_text();
-    EXPECT_FALSE(machine.file.open);
+    EXPECT_FALSE(machine::file.open);
 }
 
 TEST_F(SettingsIoTest, SaveWritesExactlyTheNumbersAndReadsBack) {

@@ -1,5 +1,5 @@
 #include "input_fixture.h"
-#include "platform/standard_pads.h"
+#include "platform/web/dom/standard_pads.h"
 
 namespace {
 

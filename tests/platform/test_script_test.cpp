@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/test_script.h"
+#include "platform/web/dom/test_script.h"
 
 TEST(TestScript, ReadsClockKeysAndStopsAmongOtherParameters) {
     const auto s = parse_test_script("?test&clock=43200.25&keys=910000:0.80,500:13,910000:65&stops=9,3&x=1");

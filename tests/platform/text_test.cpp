@@ -1,8 +1,8 @@
 #include <climits>
 #include <string>
 
-#include "platform/font.h"
-#include "platform/machine.h"
+#include "platform/screen/font.h"
+#include "platform/screen/screen.h"
 #include "platform_fixture.h"
 #include "screen_probe.h"
 
@@ -17,8 +17,8 @@ protected:
 };
 
 void expect_position(int row, int column) {
-    EXPECT_EQ(machine.screen.text_row, row);
-    EXPECT_EQ(machine.screen.text_column, column);
+    EXPECT_EQ(machine::screen.text_row, row);
+    EXPECT_EQ(machine::screen.text_column, column);
 }
 
 }  // namespace

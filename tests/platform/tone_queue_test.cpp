@@ -1,6 +1,8 @@
 #include <cmath>
 
-#include "platform/backend.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/game_time.h"
+#include "platform/sound/tone_queue.h"
 #include "platform_fixture.h"
 
 using ToneQueueTest = PlatformTest;
@@ -111,7 +113,7 @@ TEST_F(ToneQueueTest, FractionalTicksDoNotDrift) {
         headless::reset();
         play_music("MB");
         for (int i = 0; i < c.count; ++i) play_tone(30000, c.ticks);
-        EXPECT_EQ(machine.tones.queue_end, c.total) << c.ticks;
+        EXPECT_EQ(machine::tones.queue_end, c.total) << c.ticks;
     }
 }
 
@@ -119,7 +121,7 @@ TEST_F(ToneQueueTest, FinishedTonesAreRetired) {
     play_music("MB");
     for (int i = 0; i < 5; ++i) play_tone(440, 1);
     while (headless::now() < 5 * kTick) poll_key();
-    EXPECT_TRUE(machine.tones.scheduled.empty());
+    EXPECT_TRUE(machine::tones.scheduled.empty());
     EXPECT_EQ(tone_log().size(), 5u);
 }
 
@@ -127,7 +129,7 @@ TEST_F(ToneQueueTest, WildDurationsNeitherHangNorGoBackwards) {
     play_music("MB");
     play_tone(440, -5);
     play_tone(440, std::nan(""));
-    EXPECT_EQ(machine.tones.queue_end, 0);
+    EXPECT_EQ(machine::tones.queue_end, 0);
     play_tone(440, 1e300);
-    EXPECT_GT(machine.tones.queue_end, 0);
+    EXPECT_GT(machine::tones.queue_end, 0);
 }

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 #include "support/fixture.h"
 
 inline const std::string kUp("\0H", 2);

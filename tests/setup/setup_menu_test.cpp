@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "menu_test.h"
-#include "setup/settings_file.h"
 #include "setup/setup.h"
+#include "state/settings_file.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/player_folder.h"
+#include "platform/files/fatal_report.h"
+#include "platform/files/player_folder.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "setup/settings_file.h"
+#include "state/settings_file.h"
 #include "temp_folder.h"
 
 namespace {

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
+#include "platform/sound/tone_queue.h"
 #include "shell/intro.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
@@ -93,8 +96,8 @@ TEST_F(IntroTest, HoldsAndGapsKeepTheirLengthWhateverTheSoundSwitchSays) {
 
 TEST_F(IntroTest, HandsOverOnTheSmallScreenWithTheDefaultPalette) {
     run_intro();
-    EXPECT_EQ(machine.screen.mode, DisplayMode::Graphics320);
-    EXPECT_FALSE(machine.tones.foreground);
+    EXPECT_EQ(machine::screen.mode, DisplayMode::Graphics320);
+    EXPECT_FALSE(machine::tones.foreground);
     std::array<Rgb6, 256> standard{};
     load_default_palette(standard);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(headless::palette(i), standard[i]) << "entry " << i;
@@ -116,14 +119,14 @@ TEST_F(IntroTest, KeysTypedDuringTheIntroWaitUnreadAndChangeNothing) {
     run_intro();
     EXPECT_EQ(headless::now(), undisturbed_end);
     EXPECT_EQ(headless::tone_log().size(), undisturbed_tones);
-    EXPECT_EQ(std::vector<std::string>(machine.keys.begin(), machine.keys.end()), keys);
+    EXPECT_EQ(std::vector<std::string>(machine::keys.begin(), machine::keys.end()), keys);
 }
 
 TEST_F(IntroTest, EmblemIsLitInRedWithItsCaption) {
     headless::set_time_limit(20 * kTick);
     EXPECT_THROW(run_intro(), headless::TimeLimitReached);
-    EXPECT_EQ(machine.screen.mode, DisplayMode::Graphics640);
-    EXPECT_TRUE(machine.tones.foreground);
+    EXPECT_EQ(machine::screen.mode, DisplayMode::Graphics640);
+    EXPECT_TRUE(machine::tones.foreground);
     EXPECT_EQ(headless::palette(0), (Rgb6{0, 0, 0}));
     EXPECT_EQ(headless::palette(15), (Rgb6{63, 0, 0}));
     EXPECT_EQ(headless::screen_text(15, 26, 29), "  Quillmark Software Presents");

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
 #include "platform/platform.h"
-#include "shell/screens.h"
+#include "platform/screen/screen.h"
+#include "screens/screens.h"
 #include "shell/shell.h"
+#include "state/state.h"
 #include "support/fixture.h"
 
 namespace {
@@ -211,7 +213,7 @@ TEST_F(MainMenuTest, QuitToDosEndsTheProgramInTextMode) {
     } catch (const headless::ProgramEnd& end) {
         EXPECT_EQ(end.status, 0);
     }
-    EXPECT_EQ(machine.screen.mode, DisplayMode::Text80);
+    EXPECT_EQ(machine::screen.mode, DisplayMode::Text80);
 }
 
 TEST_F(MainMenuTest, GlowPulsesOneLevelPerRefreshAndNeverGoesBlack) {

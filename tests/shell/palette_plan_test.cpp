@@ -1,8 +1,8 @@
 #include <array>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/screen/screen.h"
 #include "shell/shell.h"
 #include "support/fixture.h"
 

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/play_guide.h"
+#include "platform/machine/backend.h"
+#include "platform/web/dom/play_guide.h"
+#include "platform/machine/game_time.h"
+#include "platform/input/input.h"
+#include "platform/machine/test_seam.h"
 #include "support/scripted_session.h"
 #include "temp_folder.h"
 
@@ -22,7 +25,7 @@ std::function<void()> at_each_look;
 
 void advance_and_look(GameTime target, WaitKind kind) {
     headless_backend.advance(target, kind);
-    if (update_guide(guide)) seen.push_back({machine.now, guide_json(guide)});
+    if (update_guide(guide)) seen.push_back({machine::clock.now, guide_json(guide)});
     if (at_each_look) at_each_look();
 }
 
@@ -46,7 +49,7 @@ TEST_F(PlayGuide, NamesEachMomentOfAMatchAndFindsTheHumanCycles) {
     bool started = false, held_once = false;
     std::array<bool, 3> named{};
     at_each_look = [&] {
-        const GameTime now = machine.now;
+        const GameTime now = machine::clock.now;
         const bool waits = guide.moment == GuideMoment::GoOn || (guide.moment == GuideMoment::MainMenu && !started);
         if (!waits) waiting_since = -1;
         else if (waiting_since < 0) waiting_since = now;
@@ -64,7 +67,7 @@ TEST_F(PlayGuide, NamesEachMomentOfAMatchAndFindsTheHumanCycles) {
         if (round_since >= 0 && now - round_since >= kUnitsPerSecond / 2 && !held_once) held_once = true, hold_round();
         if (guide.moment == GuideMoment::Paused && now - round_since > kUnitsPerSecond) held_takes_press(true);
     };
-    machine.fixed_clock = 43200;
+    machine::test_seam.fixed_clock = 43200;
     scripted::run_session({}, 120 * kUnitsPerSecond);
     at_each_look = nullptr;
 

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/files/files.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/test_seam.h"
+#include "platform/replay/replay.h"
 #include "support/scripted_session.h"
 #include "temp_folder.h"
 
@@ -310,7 +314,7 @@ namespace {
 // Records `script` with SIGTERM landing `at` seconds in.
 Ended record_stopped(const Script& script, double at) {
     fresh_twin();
-    machine.fixed_clock = 40000.5;
+    machine::test_seam.fixed_clock = 40000.5;
     std::string error;
     if (!start_recording(kReplay, kProgramVersion, true, error)) return {-1, error};
     headless::schedule_signal(static_cast<GameTime>(at * kUnitsPerSecond), SIGTERM);
@@ -492,11 +496,11 @@ TEST_F(ReplaySignalTest, ACheckPassesOverLongWaitsForAKey) {
     idle.at(kMenu).press("\r").wait(30).type("Al").press("\r").wait(0.3).type("Bo").press("\r");
     idle.wait(30).press(" ").wait(3).press(" ", 3, 2.0).wait(2).quit_from_main_menu();
     ASSERT_EQ(record(idle, 40000.5, kReplay).status, 0);
-    const std::uint64_t polls = machine.polls;
+    const std::uint64_t polls = machine::clock.polls;
     Ended checked = check(read_file(kReplay));
     EXPECT_EQ(checked.status, 0) << checked.output;
     EXPECT_EQ(count(checked.output, ", match\n"), 1) << checked.output;
-    EXPECT_EQ(machine.polls, polls);
+    EXPECT_EQ(machine::clock.polls, polls);
     EXPECT_LT(headless::waits(), polls / 2) << "of " << polls << " polls";
 
     // Cut short at a name prompt and closed there a day later: the day is

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "platform/headless.h"
-#include "setup/settings_file.h"
+#include "platform/headless/headless.h"
+#include "state/settings_file.h"
+#include "state/state.h"
 #include "support/in_child.h"
 #include "temp_folder.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "platform/headless.h"
-#include "platform/settings_parse.h"
-#include "setup/settings_file.h"
+#include "platform/files/settings_parse.h"
+#include "platform/headless/headless.h"
+#include "state/settings_file.h"
+#include "state/state.h"
 #include "temp_folder.h"
 
 namespace {
@@ -209,7 +209,7 @@ TEST_F(SettingsFileTest, FilesAndWhatTheyLoad) {
     }
 }
 
-// The disk is met only through machine.settings_disk, so a load and a save
+// The disk is met only through machine::settings_disk, so a load and a save
 // behave the same against answers given in its place (as a replay gives
 // them), with no file anywhere.
 TEST_F(SettingsFileTest, LoadAndSaveMeetTheDiskOnlyThroughItsTwoOperations) {
@@ -225,7 +225,7 @@ TEST_F(SettingsFileTest, LoadAndSaveMeetTheDiskOnlyThroughItsTwoOperations) {
             saved = bytes;
             return save_answer;
         }};
-    machine.settings_disk = &answering;
+    machine::settings_disk = &answering;
 
     read_answer.bytes = file_of(one_to(47), " ", "\n");
     load_settings();
@@ -237,7 +237,7 @@ TEST_F(SettingsFileTest, LoadAndSaveMeetTheDiskOnlyThroughItsTwoOperations) {
 
     read_answer = {"File not found", "", false};
     expect_load_stops_with("File not found");
-    machine.settings_disk = &answering;
+    machine::settings_disk = &answering;
     save_answer = "Disk full";
     try {
         save_settings();
@@ -259,7 +259,7 @@ TEST_F(SettingsFileTest, AStopSignalDuringASaveLetsItFinish) {
                                                std::raise(SIGTERM);
                                                return real_settings_disk.write(name, bytes);
                                            }};
-    machine.settings_disk = &signalled;
+    machine::settings_disk = &signalled;
     write_file("1,2,3\r\n");
     const auto fields = fields_in_file_order();
     for (int i = 0; i < 47; ++i) *fields[i] = static_cast<i16>(i + 1);

@@ -1,9 +1,11 @@
 #include <string>
 
-#include "game/state.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "platform/machine/game_time.h"
+#include "platform/screen/screen.h"
 #include "shell/shell.h"
+#include "state/state.h"
 #include "temp_folder.h"
 
 namespace {
@@ -24,7 +26,7 @@ TEST_F(StartUpTest, MissingSettingsStopBeforeAnythingIsShown) {
         EXPECT_NE(end.status, 0);
     }
     EXPECT_NE(headless::fatal_text().find("File not found"), std::string::npos);
-    EXPECT_EQ(machine.screen.mode, DisplayMode::Text80);
+    EXPECT_EQ(machine::screen.mode, DisplayMode::Text80);
     EXPECT_TRUE(headless::palette_log().empty());
     EXPECT_TRUE(headless::tone_log().empty());
 }
@@ -41,7 +43,7 @@ TEST_F(StartUpTest, ReachesTheMainMenuOnStartGameWithTypedKeysDiscarded) {
 
     EXPECT_EQ(game.settings.cycle_mode[3], 2);
     EXPECT_EQ(game.settings.speed_delay, 100);
-    EXPECT_EQ(machine.screen.mode, DisplayMode::Graphics320);
+    EXPECT_EQ(machine::screen.mode, DisplayMode::Graphics320);
     EXPECT_EQ(headless::screen_text(18, 7, 10), "Start Game");
     EXPECT_EQ(headless::screen_text(18, 6, 1), ">");
     for (int row = 19; row <= 21; ++row) EXPECT_EQ(headless::screen_text(row, 6, 1), " ") << row;

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "setup/settings_file.h"
+#include "state/settings_file.h"
 #include "support/fixture.h"
 
 class TempFolderTest : public HeadlessTest {

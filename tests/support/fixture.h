@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
+#include "state/state.h"
 
 class HeadlessTest : public ::testing::Test {
 protected:

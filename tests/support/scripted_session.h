@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "platform/headless.h"
-#include "platform/replay.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/build_info.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/test_seam.h"
+#include "platform/replay/replay.h"
 #include "shell/shell.h"
-#include "platform/build_info.h"
+#include "state/state.h"
 
 namespace scripted {
 
@@ -132,9 +136,9 @@ inline void fresh_twin() {
 inline Ended record(const Script& script, double clock, const std::string& path,
                     const SettingsDisk* disk = nullptr, const Backend* backend = nullptr) {
     fresh_twin();
-    if (disk) machine.settings_disk = disk;
-    if (backend) machine.backend = backend;
-    machine.fixed_clock = clock;
+    if (disk) machine::settings_disk = disk;
+    if (backend) machine::backend = backend;
+    machine::test_seam.fixed_clock = clock;
     std::string error;
     if (!start_recording(path, kProgramVersion, true, error)) return {-1, error};
     return run_session(script, static_cast<GameTime>((script.t + 60) * kUnitsPerSecond));

@@ -19,12 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "platform/backend.h"
-#include "platform/build_info.h"
-#include "platform/headless.h"
-#include "platform/replay.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/build_info.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/test_seam.h"
+#include "platform/replay/replay.h"
+#include "platform/screen/screen.h"
 #include "shell/shell.h"
+#include "state/state.h"
 #include "telling_arcs.h"
 
 namespace {
@@ -89,7 +94,7 @@ Driver driver;
 struct Stuck {};
 
 bool shows(int row, int column, const std::string& text) {
-    return machine.screen.width == 320 && headless::screen_text(row, column, static_cast<int>(text.size())) == text;
+    return machine::screen.width == 320 && headless::screen_text(row, column, static_cast<int>(text.size())) == text;
 }
 bool main_menu_shown() { return shows(18, 7, "Start Game") && shows(21, 7, "Quit to DOS"); }
 bool name_prompt_shown() { return shows(5, 7, "(Less than 8 Letters)"); }
@@ -99,7 +104,7 @@ bool info_menu_shown() { return shows(15, 7, "Quit to Main Menu"); }
 
 void press(const std::string& key, double from = 0.15, double to = 0.4) {
     headless::push_key(key);
-    driver.act_at = machine.now + driver.dice.gap(from, to);
+    driver.act_at = machine::clock.now + driver.dice.gap(from, to);
 }
 
 // Turn keys of all four cycles, a lower-case variant now and then, and
@@ -146,7 +151,7 @@ bool drive_match() {
         if (!v.was_standings) {
             ++(last ? seen.final_standings : seen.round_standings);
             v.was_standings = true;
-            v.act_at = machine.now + d.gap(0.2, 1.5);
+            v.act_at = machine::clock.now + d.gap(0.2, 1.5);
             return false;
         }
         const bool abandon = round_end && d.chance(8);
@@ -156,13 +161,13 @@ bool drive_match() {
     }
     if (!v.in_play) {
         v.in_play = true;
-        v.round_began = machine.now;
+        v.round_began = machine::clock.now;
     }
     if (game.alive_count >= 2) seen.fields.insert(game.round_field);
     // A round of computer cycles could go on for long: Esc ends it.
-    if (machine.now - v.round_began > at_seconds(90) || d.chance(1)) {
+    if (machine::clock.now - v.round_began > at_seconds(90) || d.chance(1)) {
         v.esc_in_play = true;
-        v.round_began = machine.now;
+        v.round_began = machine::clock.now;
         press(kEsc, 0.05, 1.0);
         return false;
     }
@@ -208,12 +213,12 @@ void drive(GameTime target, WaitKind kind) {
     headless_backend.advance(target, kind);
     count_crashes();
     Driver& v = driver;
-    if (machine.now < v.act_at || !machine.keys.empty() || v.next >= v.plan.size()) return;
+    if (machine::clock.now < v.act_at || !machine::keys.empty() || v.next >= v.plan.size()) return;
     if (act(v.plan[v.next])) {
         ++v.next;
-        v.step_began = machine.now;
-        if (machine.now >= v.act_at) v.act_at = machine.now + v.dice.gap(0.1, 0.3);
-    } else if (machine.now - v.step_began > at_seconds(v.plan[v.next].task == Task::Match ? 3600 : 120)) {
+        v.step_began = machine::clock.now;
+        if (machine::clock.now >= v.act_at) v.act_at = machine::clock.now + v.dice.gap(0.1, 0.3);
+    } else if (machine::clock.now - v.step_began > at_seconds(v.plan[v.next].task == Task::Match ? 3600 : 120)) {
         throw Stuck{};
     }
 }
@@ -355,8 +360,8 @@ std::string play_session(int number, const std::string& replay, Coverage& seen) 
 
     Dice dice{0x5eed0000ULL + static_cast<std::uint64_t>(number)};
     settings_bytes = settings_file(dice, seen);
-    machine.settings_disk = &memory_disk;
-    machine.fixed_clock = static_cast<double>(dice.below(86400 * 100)) / 100;
+    machine::settings_disk = &memory_disk;
+    machine::test_seam.fixed_clock = static_cast<double>(dice.below(86400 * 100)) / 100;
 
     std::vector<Step> plan;
     add(plan, Task::MainMenu);

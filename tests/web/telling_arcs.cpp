@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/fields.h"
-#include "platform/headless.h"
+#include "game/spike.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr int kCentreX = 160, kCentreY = 100;
 // The pixels an arc drew round the centre, in one number; they are cleared
 // for the next one.
 std::uint64_t take_pixels(int reach, std::uint64_t h) {
-    ScreenModel& s = machine.screen;
+    ScreenModel& s = machine::screen;
     for (int y = std::max(0, kCentreY - reach); y <= std::min(s.height - 1, kCentreY + reach); ++y)
         for (int x = std::max(0, kCentreX - reach); x <= std::min(s.width - 1, kCentreX + reach); ++x) {
             std::uint8_t& p = s.pixels[static_cast<std::size_t>(y * s.width + x)];

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/test_script.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/game_time.h"
+#include "platform/machine/test_seam.h"
+#include "platform/screen/screen.h"
+#include "platform/web/dom/test_script.h"
 #include "shell/shell.h"
 
 namespace {
@@ -27,7 +30,7 @@ std::string hex(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void dump(GameTime stop) {
-    const ScreenModel& s = machine.screen;
+    const ScreenModel& s = machine::screen;
     std::printf("{\"stop\":%lld,\"width\":%d,\"height\":%d,\"palette\":\"%s\",\"pixels\":\"%s\"}\n",
                 static_cast<long long>(stop), s.width, s.height,
                 hex(&s.palette[0].r, sizeof s.palette).c_str(), hex(s.pixels.data(), s.pixels.size()).c_str());
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--hand-over") {
         headless::reset();
         run_intro();
-        std::printf("%lld\n", static_cast<long long>(machine.now));
+        std::printf("%lld\n", static_cast<long long>(machine::clock.now));
         return 0;
     }
     const auto parsed = parse_test_script(argc > 1 ? argv[1] : "");
@@ -60,7 +63,7 @@ int main(int argc, char** argv) {
     static Backend twin = headless_backend;
     twin.advance = advance;
     use_backend(twin);
-    machine.fixed_clock = script.clock;
+    machine::test_seam.fixed_clock = script.clock;
     GameTime end = 0;
     for (const ScriptedKey& key : script.keys) {
         headless::schedule_key(key.at, key.key);

@@ -1,7 +1,0 @@
-#include "platform/machine.h"
-
-#include "platform/backend.h"
-
-Machine machine;
-
-void use_backend(const Backend& backend) { machine.backend = &backend; }

@@ -1,0 +1,5 @@
+#include "platform/machine/test_seam.h"
+
+namespace machine {
+TestSeam test_seam;
+}
