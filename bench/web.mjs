@@ -376,8 +376,13 @@ async function main() {
     const line = await printed;
     const steps = Number(line.split(/\s+/)[1]);
     figure('web_move_steps', steps, 'steps/s');
-    figure('web_move_steps_share_of_native', 100 * steps / native, '%');
-    goal('web_move_steps at least half the native headless figure', steps >= native / 2);
+    if (native > 0) {
+      figure('web_move_steps_share_of_native', 100 * steps / native, '%');
+      goal('web_move_steps at least half the native headless figure', steps >= native / 2);
+    } else {
+      console.log('web_move_steps_share_of_native: not measured, no native figure was given');
+      failed = true;
+    }
     await bench.close();
 
     // Chromium's own floor, an empty page, and what chromium itself spends on
