@@ -59,6 +59,8 @@ struct LockstepStats {
 };
 
 // The session's state, one value of the machine like every subsystem's.
+// lockstep_begin starts it afresh (the twin's reset leaves it: a machine in
+// a session is a process of its own, and the fuzzers' twin has none).
 struct Lockstep {
     bool active = false;
     LockstepAsk ask;

@@ -218,7 +218,7 @@ void reach_tick(std::int64_t tick, GameTime wait_began) {
         }
         }
     }
-    if (tick % online::kHashEvery == 0 && !is_watcher()) online::peer_hash(s.peer, tick, confirmed_state_hash());
+    if (tick % online::kHashEvery == 0) online::peer_hash(s.peer, tick, confirmed_state_hash());
     online::peer_forget(s.peer, tick + 1);
 }
 
@@ -326,7 +326,11 @@ double session_seed(double seed) {
 
 std::string session_key(std::string typed) {
     Lockstep& s = session();
-    if (!machine::input.in_round) s.round_seen = false;
+    if (!machine::input.in_round) {
+        // A hand-over the round had no pass left for is made again at the next one's start.
+        s.round_seen = false;
+        s.for_computer.clear();
+    }
     for (std::string& key : s.due_keys)
         if (machine::keys.size() < kKeyQueueCapacity) machine::keys.push_back(std::move(key));
     s.due_keys.clear();
