@@ -16,8 +16,10 @@ struct PeerPlan {
     std::string name;
     // This peer's keys, at game times.
     scripted::Script keys;
-    // At this game time (seconds) the machine stops dead (0: never)...
+    // At this game time (seconds) the machine stops dead (0: never): it
+    // ends, or with `freeze` it hangs with its link open...
     double vanish_at = 0;
+    bool freeze = false;
     // ... or its random state changes (0: never): a planted fault.
     double plant_at = 0;
     // At this game time (seconds) the Pause key is pressed (0: never).
