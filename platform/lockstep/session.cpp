@@ -492,8 +492,8 @@ std::vector<std::string> lockstep_room_lines() {
     lines.push_back("Room " + p.code);
     lines.push_back(lockstep_join_address());
     for (const online::LobbySeat& seat : p.lobby.seats)
-        lines.push_back(std::to_string(seat.seat) + " " + seat.name +
-                        (seat.round_trip_ms ? "  " + std::to_string(seat.round_trip_ms) + " ms" : ""));
+        lines.push_back(std::to_string(seat.seat) + ". " + seat.name +
+                        (seat.round_trip_ms ? ", " + std::to_string(seat.round_trip_ms) + " ms" : ""));
     if (p.lobby.watchers) lines.push_back(std::to_string(p.lobby.watchers) + " watching");
     if (is_host()) lines.push_back(s.peer.start_asked ? "Starting ..." : "Enter starts, Esc leaves");
     else lines.push_back("Waiting for the host; Esc leaves");
