@@ -396,7 +396,10 @@ void session_ended_on_request(int status, int signal) {
 
 bool session_takes_pause() {
     Lockstep& s = session();
-    if (s.started && !is_watcher()) online::peer_press(s.peer, {EventKind::Pause, 0});
+    if (!s.started || is_watcher()) return true;
+    // Pause again while held goes on, as any key does.
+    if (s.holding) online::peer_resume(s.peer, s.holding, lockstep_now());
+    else online::peer_press(s.peer, {EventKind::Pause, 0});
     return true;
 }
 

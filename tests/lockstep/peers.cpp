@@ -85,9 +85,10 @@ void faulty_advance(GameTime target, WaitKind kind) {
         machine::random.state ^= 1;
         plan_here.plant_at = 0;
     }
-    if (plan_here.pause_at > 0 && now >= static_cast<GameTime>(plan_here.pause_at * kUnitsPerSecond)) {
+    std::vector<double>& pauses = plan_here.pauses_at;
+    if (!pauses.empty() && now >= static_cast<GameTime>(pauses.front() * kUnitsPerSecond)) {
         hold_round();  // what the Pause key does
-        plan_here.pause_at = 0;
+        pauses.erase(pauses.begin());
     }
 }
 
@@ -113,7 +114,9 @@ void idle_and_resume(Link link, int max_ms) {
                      static_cast<double>(machine::clock.now) / kUnitsPerSecond);
     }
     if (plan_here.resume_after_ms == 0) return;
-    if (now - held_since_ms >= plan_here.resume_after_ms) ::push_key(" ");
+    if (now - held_since_ms < plan_here.resume_after_ms) return;
+    if (machine::lockstep.holding == 1) hold_round();
+    else ::push_key(" ");
 }
 const LockstepDevice test_device = {headless_lockstep_device.now_ms, idle_and_resume, 0};
 

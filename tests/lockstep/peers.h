@@ -22,9 +22,10 @@ struct PeerPlan {
     bool freeze = false;
     // ... or its random state changes (0: never): a planted fault.
     double plant_at = 0;
-    // At this game time (seconds) the Pause key is pressed (0: never).
-    double pause_at = 0;
-    // While held by a pause, a key is pressed after this long (0: never).
+    // At these game times (seconds) the Pause key is pressed.
+    std::vector<double> pauses_at;
+    // While held by a pause, a key is pressed after this long (0: never):
+    // the Pause key for the first pause, Space for the others.
     int resume_after_ms = 0;
     bool watcher = false;
 };

@@ -126,18 +126,20 @@ TEST_P(WholeSession, EveryMachineRecordsTheSameReplayAndItChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeSession, ::testing::Values(2, 3, 4));
 
-// The host pauses in the first round; the guest's key goes on. A pause
-// changes nothing the game does: the replay is the same and checks.
+// The host pauses twice in the first round; the guest's Pause key goes on,
+// then its Space. A pause changes nothing the game does: the replay is the
+// same and checks.
 TEST(Pause, AnyPlayerPausesEveryMachineAndAnyPlayersKeyGoesOn) {
     std::vector<PeerPlan> plans = plans_for(2);
-    plans[0].pause_at = first_round(2) + 4.15;
+    plans[0].pauses_at = {first_round(2) + 4.15, first_round(2) + 4.3};
     plans[1].resume_after_ms = 700;
     const SessionRun run = run_session(plans, settings_for(2), kRough, 120000, 5);
     ASSERT_EQ(run.peers.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(run.peers[i].status, 0) << describe(run);
         EXPECT_NE(run.peers[i].errors.find("held by pause 1 at"), std::string::npos) << describe(run);
-        EXPECT_EQ(run.peers[i].errors.find("held by pause 2"), std::string::npos) << describe(run);
+        EXPECT_NE(run.peers[i].errors.find("held by pause 2 at"), std::string::npos) << describe(run);
+        EXPECT_EQ(run.peers[i].errors.find("held by pause 3"), std::string::npos) << describe(run);
     }
     // Held at the same moment of the game on both.
     EXPECT_EQ(run.peers[1].errors, run.peers[0].errors);
