@@ -237,6 +237,7 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
         idle();
     }
     s.stall_since_ms = -1;
+    if (tick == 0) s.stats.first_tick_ms = lockstep_now();
     if (!waited) return;
     // A stall is held game time: the pacer picks up afresh, no burst after it.
     machine::pacer.anchored = false;
@@ -521,6 +522,7 @@ void lockstep_begin(Link link, const LockstepAsk& ask, const LockstepDevice& dev
     s.paced.advance = session_advance;
     machine::backend = &s.paced;
 
+    s.stats.begun_ms = lockstep_now();
     const online::Role role = ask.role;
     online::peer_hello(s.peer, role, ask.code, ask.name.substr(0, online::kMaxNameBytes), kProgramVersion,
                        lockstep_now());
@@ -551,5 +553,5 @@ void lockstep_begin(Link link, const LockstepAsk& ask, const LockstepDevice& dev
     }
     hide_overlay();
     s.started = true;
-    s.heard_ms = lockstep_now();
+    s.heard_ms = s.stats.session_ms = lockstep_now();
 }
