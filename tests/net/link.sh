@@ -9,8 +9,15 @@
 #   link_up PEERS DELAY JITTER LOSS  one-way delay ms ± jitter ms, loss % each way
 #   in_rooms CMD... / in_peer K CMD...   runs CMD in that namespace
 #   link_bytes K                   "sent received" bytes on peer K's wire, frames whole
+#   link_set_loss LOSS             the loss % each way from now on
+#   link_rooms_start PROGRAM       strandor-rooms in its namespace, on $LINK_ROOMS:8000
+#   link_session NET_PEER N SECONDS START_AFTER_MS
+#                                  N scripted peers (tests/net/net_peer) play one
+#                                  session over the link; each one's line in
+#                                  $LINK_DIR/peerK.out; false unless all played
+#   peer_field K NAME              a field of peer K's line
 #
-# The rooms server's address is $LINK_ROOMS (port free to choose).
+# The rooms server's address is $LINK_ROOMS.
 
 LINK_NAME=strandor-net-$$
 LINK_DIR=""
@@ -79,6 +86,57 @@ table inet strandor_loss {
     }
 }
 EOF
+}
+
+link_set_loss() {  # loss %
+    local ns
+    for ns in $(ip netns list | awk '{print $1}' | grep "^$LINK_NAME-"); do
+        ip netns exec "$ns" nft delete table inet strandor_loss 2>/dev/null
+        link_loss "$ns" "$1" || return 1
+    done
+}
+
+link_rooms_start() {  # program
+    local tries
+    in_rooms "$1" --listen "$LINK_ROOMS:8000" >"$LINK_DIR/rooms.out" 2>&1 &
+    echo $! >"$LINK_DIR/rooms-server.pid"
+    for tries in $(seq 50); do
+        grep -q "listening on" "$LINK_DIR/rooms.out" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "strandor-rooms did not start: $(cat "$LINK_DIR/rooms.out")"
+    return 1
+}
+
+link_session() {  # net_peer, peers, seconds, start after ms
+    local program=$1 peers=$2 seconds=$3 after=$4 k code="" tries status=0 limit
+    # The room filling, the play and slack for a slow link; never longer.
+    limit=$((30 + seconds * 3 + after / 1000))
+    rm -f "$LINK_DIR"/peer*.out "$LINK_DIR"/peer*.err
+    timeout "$limit" ip netns exec "$LINK_NAME-p1" "$program" "ws://$LINK_ROOMS:8000" --players "$peers" \
+        --seconds "$seconds" --start-after "$after" >"$LINK_DIR/peer1.out" 2>"$LINK_DIR/peer1.err" &
+    local pids=($!)
+    for tries in $(seq 100); do
+        code=$(sed -n 's/^code \([A-Z]*\)$/\1/p' "$LINK_DIR/peer1.out")
+        [ -n "$code" ] && break
+        sleep 0.1
+    done
+    [ -n "$code" ] || { echo "the host got no room code: $(cat "$LINK_DIR/peer1.err")"; wait "${pids[0]}"; return 1; }
+    for k in $(seq 2 "$peers"); do
+        timeout "$limit" ip netns exec "$LINK_NAME-p$k" "$program" "ws://$LINK_ROOMS:8000/$code" \
+            --seconds "$seconds" >"$LINK_DIR/peer$k.out" 2>"$LINK_DIR/peer$k.err" &
+        pids+=($!)
+    done
+    for k in $(seq "$peers"); do
+        wait "${pids[$((k - 1))]}"
+        code=$?
+        [ "$code" -eq 0 ] || { status=1; echo "peer $k: status $code $(cat "$LINK_DIR/peer$k.err")"; }
+    done
+    return $status
+}
+
+peer_field() {  # peer, name
+    sed -n "s/^peer .*\b$2=\([^ ]*\).*/\1/p" "$LINK_DIR/peer$1.out"
 }
 
 link_up() {  # peers, one-way delay ms, jitter ms, loss %
