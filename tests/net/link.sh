@@ -65,7 +65,7 @@ link_switch() {  # ns, socket name, address
     local ns=$1 sock=$LINK_DIR/$2 address=$3 tries
     ip netns add "$ns" || return 1
     ip netns exec "$ns" ip link set lo up
-    ip netns exec "$ns" vde_switch -x -s "$sock" -t tap0 -d -p "$sock.pid" </dev/null >/dev/null 2>&1 || return 1
+    ip netns exec "$ns" vde_switch -s "$sock" -t tap0 -d -p "$sock.pid" </dev/null >/dev/null 2>&1 || return 1
     for tries in $(seq 50); do
         ip netns exec "$ns" ip link show tap0 >/dev/null 2>&1 && [ -S "$sock/ctl" ] && break
         sleep 0.1
