@@ -15,6 +15,8 @@
 #                                  N scripted peers (tests/net/net_peer) play one
 #                                  session over the link; each one's line in
 #                                  $LINK_DIR/peerK.out; false unless all played
+#   link_start_peers (the same arguments), link_wait_peer K
+#                                  the same in two steps, the pids in LINK_PIDS
 #   peer_field K NAME              a field of peer K's line
 #
 # The rooms server's address is $LINK_ROOMS.
@@ -108,30 +110,42 @@ link_rooms_start() {  # program
     return 1
 }
 
-link_session() {  # net_peer, peers, seconds, start after ms
-    local program=$1 peers=$2 seconds=$3 after=$4 k code="" tries status=0 limit
+# Starts the session's peers in the background (their pids in LINK_PIDS);
+# false when the host got no room code.
+link_start_peers() {  # net_peer, peers, seconds, start after ms
+    local program=$1 peers=$2 seconds=$3 after=$4 k code="" tries limit
     # The room filling, the play and slack for a slow link; never longer.
     limit=$((30 + seconds * 3 + after / 1000))
     rm -f "$LINK_DIR"/peer*.out "$LINK_DIR"/peer*.err
     timeout "$limit" ip netns exec "$LINK_NAME-p1" "$program" "ws://$LINK_ROOMS:8000" --players "$peers" \
         --seconds "$seconds" --start-after "$after" >"$LINK_DIR/peer1.out" 2>"$LINK_DIR/peer1.err" &
-    local pids=($!)
+    LINK_PIDS=($!)
     for tries in $(seq 100); do
         code=$(sed -n 's/^code \([A-Z]*\)$/\1/p' "$LINK_DIR/peer1.out")
         [ -n "$code" ] && break
         sleep 0.1
     done
-    [ -n "$code" ] || { echo "the host got no room code: $(cat "$LINK_DIR/peer1.err")"; wait "${pids[0]}"; return 1; }
+    [ -n "$code" ] || { echo "the host got no room code: $(cat "$LINK_DIR/peer1.err")"; wait "${LINK_PIDS[0]}"; return 1; }
     for k in $(seq 2 "$peers"); do
         timeout "$limit" ip netns exec "$LINK_NAME-p$k" "$program" "ws://$LINK_ROOMS:8000/$code" \
             --seconds "$seconds" >"$LINK_DIR/peer$k.out" 2>"$LINK_DIR/peer$k.err" &
-        pids+=($!)
+        LINK_PIDS+=($!)
     done
-    for k in $(seq "$peers"); do
-        wait "${pids[$((k - 1))]}"
-        code=$?
-        [ "$code" -eq 0 ] || { status=1; echo "peer $k: status $code $(cat "$LINK_DIR/peer$k.err")"; }
-    done
+}
+
+# Waits for peer K (and says how it ended when it failed).
+link_wait_peer() {  # peer
+    local status
+    wait "${LINK_PIDS[$(($1 - 1))]}"
+    status=$?
+    [ "$status" -eq 0 ] || echo "  peer $1: status $status $(cat "$LINK_DIR/peer$1.err")"
+    return $status
+}
+
+link_session() {  # net_peer, peers, seconds, start after ms
+    local k status=0
+    link_start_peers "$@" || return 1
+    for k in $(seq "$2"); do link_wait_peer "$k" || status=1; done
     return $status
 }
 

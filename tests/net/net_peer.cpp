@@ -13,6 +13,7 @@
 // Each plays S seconds of ticks (S × 100), then prints
 //   peer seat=.. delay=.. round_trip_ms=.. join_to_session_ms=.. ticks=..
 //        stalls_over_100ms=.. longest_stall_ms=.. first_wait_ms=.. events=.. events_hash=..
+//        dropped=SEATS|none
 // and the events hash is the same on every peer of a room when lockstep held.
 // Status 1 when anything went wrong, with a line on standard error; every
 // wait is bounded.
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     std::int64_t tick = 0, stall_began = -1, stalls = 0, longest_stall = 0, first_wait = 0, events = 0;
     std::uint32_t round_trip = 0;
     std::uint64_t events_hash = 0xcbf29ce484222325ull;
+    std::string dropped;  // the seats the room dropped, as they came
     bool code_told = false;
     std::mt19937 random(static_cast<unsigned>(hello_ms));
 
@@ -147,6 +149,7 @@ int main(int argc, char** argv) {
                 for (const SeatEvent& e : peer_tick_events(peer, tick)) {
                     hash_event(events_hash, e);
                     ++events;
+                    if (e.event.kind == EventKind::Dropped) dropped += (dropped.empty() ? "" : ",") + std::to_string(e.event.value);
                 }
                 peer_forget(peer, tick);
                 ++tick;
@@ -165,9 +168,10 @@ int main(int argc, char** argv) {
     }
     link_close(link);
     std::printf("peer seat=%d delay=%d round_trip_ms=%u join_to_session_ms=%lld ticks=%lld stalls_over_100ms=%lld "
-                "longest_stall_ms=%lld first_wait_ms=%lld events=%lld events_hash=%016llx\n",
+                "longest_stall_ms=%lld first_wait_ms=%lld events=%lld events_hash=%016llx dropped=%s\n",
                 peer.session.seat, peer.session.delay, round_trip, static_cast<long long>(session_ms - hello_ms),
                 static_cast<long long>(tick), static_cast<long long>(stalls), static_cast<long long>(longest_stall),
-                static_cast<long long>(first_wait), static_cast<long long>(events), static_cast<unsigned long long>(events_hash));
+                static_cast<long long>(first_wait), static_cast<long long>(events), static_cast<unsigned long long>(events_hash),
+                dropped.empty() ? "none" : dropped.c_str());
     return 0;
 }
