@@ -18,7 +18,7 @@ std::string if_page_in(const fs::path& folder) {
 }  // namespace
 
 std::string site_folder_beside(const std::string& program) {
-    return if_page_in((fs::path(program).parent_path() / kDataFromProgram / "site").lexically_normal());
+    return if_page_in((fs::path(program).parent_path() / kDataFromProgram / "web").lexically_normal());
 }
 
 std::string installed_site_folder() {
@@ -28,5 +28,5 @@ std::string installed_site_folder() {
         std::string beside = site_folder_beside(program.string());
         if (!beside.empty()) return beside;
     }
-    return if_page_in(fs::path(kDataFolder) / "site");
+    return if_page_in(fs::path(kDataFolder) / "web");
 }

@@ -92,7 +92,7 @@ class Tree:
         self.program = os.path.join(self.bindir, "strandor")
         self.rooms = os.path.join(self.bindir, "strandor-rooms")
         self.rooms_man = os.path.join(share, "man", "man6", "strandor-rooms.6.gz")
-        self.site = os.path.join(share, "strandor", "site")
+        self.site = os.path.join(share, "strandor", "web")
 
     def launcher(self):
         """The desktop entry's command, as the desktop would run it."""
@@ -338,7 +338,7 @@ def check_package(deb, version):
                  "./usr/share/man/man6/strandor-rooms.6.gz"):
         assert path in listed, path
     for name in SITE_FILES:
-        for path in ("./usr/share/strandor/site/" + name, "./usr/share/strandor/site/%s.gz" % name):
+        for path in ("./usr/share/strandor/web/" + name, "./usr/share/strandor/web/%s.gz" % name):
             assert path in listed, path
     assert any(p.startswith("./usr/share/applications/") and p.endswith(".desktop") for p in listed)
     assert any(p.startswith("./usr/share/metainfo/") for p in listed)

@@ -237,7 +237,7 @@ TEST_F(EnterFolderTest, TheShippedFileIsFoundBesideTheProgram) {
 }
 
 TEST_F(EnterFolderTest, TheShippedPageIsFoundBesideTheProgramOnlyWithItsIndex) {
-    const fs::path site = root / "prefix/share/strandor/site";
+    const fs::path site = root / "prefix/share/strandor/web";
     fs::create_directories(site);
     std::ofstream(site / "strandor.js") << "//";
     EXPECT_EQ(site_folder_beside((root / "prefix/bin/strandor-rooms").string()), "") << "no index.html";
