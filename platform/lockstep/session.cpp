@@ -1,5 +1,6 @@
 // The session in front of the machine: its hooks stand before the replay's,
 // its advance before the backend's, its disk before the host's.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -225,6 +226,7 @@ void reach_tick(std::int64_t tick, GameTime wait_began) {
 void wait_for_tick(std::int64_t tick, GameTime wait_began) {
     Lockstep& s = session();
     bool waited = false;
+    const std::int64_t since = lockstep_now();
     for (;;) {
         const Advance a = online::peer_advance(s.peer, tick, lockstep_now());
         if (a == Advance::Ended) end_session(wait_began);
@@ -235,8 +237,14 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
         idle();
     }
     s.stall_since_ms = -1;
+    if (!waited) return;
     // A stall is held game time: the pacer picks up afresh, no burst after it.
-    if (waited) machine::pacer.anchored = false;
+    machine::pacer.anchored = false;
+    const std::int64_t ms = lockstep_now() - since;
+    ++s.stats.waits;
+    s.stats.stalls_over_100ms += ms > 100;
+    s.stats.longest_ms = std::max(s.stats.longest_ms, ms);
+    s.stats.waited_ms += ms;
 }
 
 void session_advance(GameTime target, WaitKind kind) {
