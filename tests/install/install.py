@@ -250,6 +250,8 @@ def main():
            lambda: check_extracted_package(ctx, deb))
     report("packaged_rooms_server_serves_the_packaged_page_on_loopback",
            lambda: check_package_rooms_server(ctx, deb))
+    report("packaged_game_hosting_serves_the_packaged_page",
+           lambda: check_packaged_game_hosts_with_the_packaged_page(ctx, deb))
     ctx.close(keep=results["failed"] > 0)
     if results["failed"]:
         print("  scratch kept: " + ctx.scratch)
@@ -400,6 +402,43 @@ def http_get(port, path, headers=()):
         return r.status, {k.lower(): v for k, v in r.getheaders()}, r.read()
     finally:
         c.close()
+
+
+def check_packaged_game_hosts_with_the_packaged_page(ctx, deb):
+    """The packaged game's own rooms server (--host with no address) finds
+    the packaged page: in a network namespace of this test's own, so that
+    its port 8000 is nobody else's."""
+    if os.geteuid() != 0 or not shutil.which("ip"):
+        raise Skip("needs root and ip, for a network namespace")
+    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+        raise Skip("Xvfb or xdotool is not installed")
+    root, tree = extracted(ctx, deb)
+    ns = "strandor-install-%d" % os.getpid()
+    r = run("ip", "netns", "add", ns)
+    assert r.returncode == 0, r.stderr
+    try:
+        run("ip", "netns", "exec", ns, "ip", "link", "set", "lo", "up")
+        xdg = os.path.join(ctx.scratch, "host", "data")
+        game = ctx.game(os.path.join(ctx.scratch, "host", "home"), "ip",
+                        ["netns", "exec", ns, tree.program, "--host"], dict(XDG_DATA_HOME=xdg))
+        game.start()
+        deadline, address = time.time() + 25, ""
+        while time.time() < deadline and not address and game.proc.poll() is None:
+            with open(game.stdout_path) as f:
+                address = next((line for line in f if line.startswith("ws://")), "")
+            time.sleep(0.1)
+        assert address, "the game printed no join address: " + game.stderr_text()
+        fetch = ("import sys, urllib.request; "
+                 "sys.stdout.buffer.write(urllib.request.urlopen('http://127.0.0.1:8000/', timeout=5).read())")
+        r = subprocess.run(["ip", "netns", "exec", ns, sys.executable, "-c", fetch], capture_output=True, timeout=20)
+        index = open(os.path.join(tree.site, "index.html"), "rb").read()
+        assert r.returncode == 0 and r.stdout == index, \
+            "the game's server gave %d bytes, not the packaged index.html: %s" % (len(r.stdout), r.stderr.decode())
+    finally:
+        for g in ctx.games:
+            g.close()
+        ctx.games = []
+        run("ip", "netns", "del", ns)
 
 
 def check_package_rooms_server(ctx, deb):
