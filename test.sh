@@ -3,15 +3,16 @@
 # tests/replays/, the unit tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short fuzz run of the settings and replay
 # readers, the end-to-end tests of the real window under Xvfb (against the
-# game as built and against the game built with the two sanitizers), the
-# tests of an install and of the Debian package, and the web build's tests in
-# headless chromium.
+# game as built and against the game built with the two sanitizers), online
+# play over a delayed link between network namespaces, the tests of an install
+# and of the Debian package, and the web build's tests in headless chromium.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing cmake g++ make libsdl2-dev libgtest-dev libboost-dev clang libclang-rt-14-dev \
     xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils xkb-data \
-    dpkg-dev desktop-file-utils appstream lintian man-db groff-base emscripten chromium ||
+    dpkg-dev desktop-file-utils appstream lintian man-db groff-base emscripten chromium \
+    iproute2 iputils-ping nftables vde2 ||
     { echo "could not install the build tools"; exit 1; }
 # The browser tests' driver runs on node and comes from the npm registry.
 command -v npm >/dev/null || install_missing nodejs npm || { echo "could not install node"; exit 1; }
@@ -107,6 +108,11 @@ if stage_ready tests/e2e/run; then
     else
         echo "sanitized game build failed"; status=1; failed=$((failed + 1))
     fi
+fi
+
+if stage_ready tests/net/run; then
+    echo "== online play over a delayed, lossy link between network namespaces"
+    run_counted net tests/net/run build/ci
 fi
 
 echo "== install, desktop files and the Debian package"

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/site_folder.h"
 #include "platform/machine/build_info.h"
 #include "platform/net/ws/server.h"
 
@@ -30,7 +31,8 @@ constexpr const char* kHelp =
     "                          IPv6, port 0 for any free one)\n"
     "      --site DIR          serve the web page in DIR (index.html, strandor.js,\n"
     "                          strandor.wasm, ...); a .gz beside a file goes to\n"
-    "                          browsers that take gzip\n"
+    "                          browsers that take gzip (default: the page an\n"
+    "                          install ships, when there is one)\n"
     "  -h, --help              show this help and exit\n"
     "      --version           show the version and exit\n\n"
     "It prints the address it listens on, then serves until SIGINT or SIGTERM.\n"
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "strandor-rooms: '%s' is not ADDR:PORT\nTry 'strandor-rooms --help'.\n", o.listen.c_str());
         return 2;
     }
-    options.site = o.site;
+    options.site = o.site.empty() ? installed_site_folder() : o.site;
     // Every player is a socket: take all the descriptors the system allows.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {

@@ -28,6 +28,8 @@ from harness import VALUE, Font, Game, Skip  # noqa: E402
 from scenarios import cursor_row, main_menu_shown, setup_shown  # noqa: E402
 
 ICON_SIDES = (16, 32, 48, 64, 128, 256)
+# The web page as ./web.sh builds it, each file with its .gz in the package.
+SITE_FILES = ("index.html", "page.js", "page.css", "strandor.js", "strandor.wasm", "STRANDOR.CFG")
 CHECKS = []
 
 
@@ -88,6 +90,9 @@ class Tree:
         self.shipped = os.path.join(share, "strandor", "STRANDOR.CFG")
         self.icons = os.path.join(share, "icons", "hicolor")
         self.program = os.path.join(self.bindir, "strandor")
+        self.rooms = os.path.join(self.bindir, "strandor-rooms")
+        self.rooms_man = os.path.join(share, "man", "man6", "strandor-rooms.6.gz")
+        self.site = os.path.join(share, "strandor", "web")
 
     def launcher(self):
         """The desktop entry's command, as the desktop would run it."""
@@ -137,11 +142,12 @@ def check_validators(tree):
     assert r.returncode == 0 and not r.stdout.strip(), r.stdout + r.stderr
     r = run("appstreamcli", "validate", "--no-net", "--pedantic", tree.metainfo)
     assert r.returncode == 0, r.stdout + r.stderr
-    source = gzip.open(tree.man, "rb").read()
-    r = subprocess.run(["groff", "-ww", "-z", "-man"], input=source, capture_output=True)
-    assert r.returncode == 0 and not r.stderr, r.stderr.decode()
-    r = run("man", "--warnings", "-l", tree.man, env=dict(os.environ, MANWIDTH="80"))
-    assert r.returncode == 0 and not r.stderr.strip() and "STRANDOR(6)" in r.stdout, r.stderr
+    for man, title in ((tree.man, "STRANDOR(6)"), (tree.rooms_man, "STRANDOR-ROOMS(6)")):
+        source = gzip.open(man, "rb").read()
+        r = subprocess.run(["groff", "-ww", "-z", "-man"], input=source, capture_output=True)
+        assert r.returncode == 0 and not r.stderr, "%s: %s" % (man, r.stderr.decode())
+        r = run("man", "--warnings", "-l", man, env=dict(os.environ, MANWIDTH="80"))
+        assert r.returncode == 0 and not r.stderr.strip() and title in r.stdout, "%s: %s" % (man, r.stderr)
 
 
 def start_player(ctx, tree, folder, xdg):
@@ -242,6 +248,10 @@ def main():
            lambda: check_package(deb, version))
     report("package_extracted_to_a_scratch_root_plays",
            lambda: check_extracted_package(ctx, deb))
+    report("packaged_rooms_server_serves_the_packaged_page_on_loopback",
+           lambda: check_package_rooms_server(ctx, deb))
+    report("packaged_game_hosting_serves_the_packaged_page",
+           lambda: check_packaged_game_hosts_with_the_packaged_page(ctx, deb))
     ctx.close(keep=results["failed"] > 0)
     if results["failed"]:
         print("  scratch kept: " + ctx.scratch)
@@ -326,8 +336,12 @@ def check_package(deb, version):
     listed = set(line.split()[-1] for line in r.stdout.splitlines())
     for path in ("./usr/games/strandor", "./usr/share/strandor/STRANDOR.CFG",
                  "./usr/share/man/man6/strandor.6.gz", "./usr/share/doc/strandor/copyright",
-                 "./usr/share/doc/strandor/changelog.gz"):
+                 "./usr/share/doc/strandor/changelog.gz", "./usr/games/strandor-rooms",
+                 "./usr/share/man/man6/strandor-rooms.6.gz"):
         assert path in listed, path
+    for name in SITE_FILES:
+        for path in ("./usr/share/strandor/web/" + name, "./usr/share/strandor/web/%s.gz" % name):
+            assert path in listed, path
     assert any(p.startswith("./usr/share/applications/") and p.endswith(".desktop") for p in listed)
     assert any(p.startswith("./usr/share/metainfo/") for p in listed)
     for side in ICON_SIDES:
@@ -345,13 +359,19 @@ def check_package(deb, version):
         "lintian: %s %s" % (r.stdout, r.stderr)
 
 
+def extracted(ctx, deb):
+    """The package unpacked into a scratch root (once), and its tree."""
+    root = os.path.join(ctx.scratch, "root")
+    if not os.path.isdir(root):
+        r = run("dpkg-deb", "-x", deb, root)
+        assert r.returncode == 0, r.stderr
+    return root, Tree(os.path.join(root, "usr"), "games")
+
+
 def check_extracted_package(ctx, deb):
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         raise Skip("Xvfb or xdotool is not installed")
-    root = os.path.join(ctx.scratch, "root")
-    r = run("dpkg-deb", "-x", deb, root)
-    assert r.returncode == 0, r.stderr
-    tree = Tree(os.path.join(root, "usr"), "games")
+    root, tree = extracted(ctx, deb)
     check_layout_of_package(tree, root)
     # A mark in the extracted file shows that the copy came from beside the
     # program, not from wherever else a shipped file might be.
@@ -369,6 +389,89 @@ def check_layout_of_package(tree, root):
     entry = desktop_entry(tree.desktop)
     assert shlex.split(entry["Exec"])[0] == "strandor" and os.access(tree.program, os.X_OK)
     assert "/" + os.path.relpath(tree.shipped, root) in gzip.open(tree.man, "rt").read()
+    assert "/" + os.path.relpath(tree.site, root) in gzip.open(tree.rooms_man, "rt").read()
+
+
+def http_get(port, path, headers=()):
+    """(status, headers in lower case, body) of one GET on loopback."""
+    import http.client
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+    try:
+        c.request("GET", path, headers=dict(headers))
+        r = c.getresponse()
+        return r.status, {k.lower(): v for k, v in r.getheaders()}, r.read()
+    finally:
+        c.close()
+
+
+def check_packaged_game_hosts_with_the_packaged_page(ctx, deb):
+    """The packaged game's own rooms server (--host with no address) finds
+    the packaged page: in a network namespace of this test's own, so that
+    its port 8000 is nobody else's."""
+    if os.geteuid() != 0 or not shutil.which("ip"):
+        raise Skip("needs root and ip, for a network namespace")
+    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+        raise Skip("Xvfb or xdotool is not installed")
+    root, tree = extracted(ctx, deb)
+    ns = "strandor-install-%d" % os.getpid()
+    r = run("ip", "netns", "add", ns)
+    assert r.returncode == 0, r.stderr
+    try:
+        run("ip", "netns", "exec", ns, "ip", "link", "set", "lo", "up")
+        xdg = os.path.join(ctx.scratch, "host", "data")
+        game = ctx.game(os.path.join(ctx.scratch, "host", "home"), "ip",
+                        ["netns", "exec", ns, tree.program, "--host"], dict(XDG_DATA_HOME=xdg))
+        game.start()
+        deadline, address = time.time() + 25, ""
+        while time.time() < deadline and not address and game.proc.poll() is None:
+            with open(game.stdout_path) as f:
+                address = next((line for line in f if line.startswith("ws://")), "")
+            time.sleep(0.1)
+        assert address, "the game printed no join address: " + game.stderr_text()
+        fetch = ("import sys, urllib.request; "
+                 "sys.stdout.buffer.write(urllib.request.urlopen('http://127.0.0.1:8000/', timeout=5).read())")
+        r = subprocess.run(["ip", "netns", "exec", ns, sys.executable, "-c", fetch], capture_output=True, timeout=20)
+        index = open(os.path.join(tree.site, "index.html"), "rb").read()
+        assert r.returncode == 0 and r.stdout == index, \
+            "the game's server gave %d bytes, not the packaged index.html: %s" % (len(r.stdout), r.stderr.decode())
+    finally:
+        for g in ctx.games:
+            g.close()
+        ctx.games = []
+        run("ip", "netns", "del", ns)
+
+
+def check_package_rooms_server(ctx, deb):
+    """The packaged server answers --help and, with no --site, serves the
+    packaged page over loopback, gzipped to a browser that takes it."""
+    root, tree = extracted(ctx, deb)
+    r = run(tree.rooms, "--help")
+    assert r.returncode == 0 and r.stdout.startswith("Usage: strandor-rooms"), r
+    for name in SITE_FILES:
+        data = open(os.path.join(tree.site, name), "rb").read()
+        assert gzip.decompress(open(os.path.join(tree.site, name + ".gz"), "rb").read()) == data, name
+        assert not os.stat(os.path.join(tree.site, name)).st_mode & 0o022, name
+    server = subprocess.Popen([tree.rooms, "--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, cwd=ctx.scratch)
+    try:
+        line = server.stdout.readline()      # the one line; the server flushes it at once
+        found = re.match(r"strandor-rooms listening on 127\.0\.0\.1:(\d+)$", line.strip())
+        assert found, "its line: %r" % line
+        port = int(found.group(1))
+        index = open(os.path.join(tree.site, "index.html"), "rb").read()
+        for path in ("/", "/KOBARI"):
+            status, _, body = http_get(port, path)
+            assert (status, body) == (200, index), "%s: %d, %d bytes" % (path, status, len(body))
+        status, headers, body = http_get(port, "/strandor.wasm", [("Accept-Encoding", "gzip")])
+        assert status == 200 and headers.get("content-encoding") == "gzip", (status, headers)
+        assert headers.get("content-type") == "application/wasm", headers
+        assert body == open(os.path.join(tree.site, "strandor.wasm.gz"), "rb").read()
+        server.terminate()
+        assert server.wait(timeout=5) == 0, "SIGTERM ends it with status 0"
+    finally:
+        if server.poll() is None:
+            server.kill()
+            server.wait()
 
 
 if __name__ == "__main__":

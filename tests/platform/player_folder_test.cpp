@@ -1,4 +1,5 @@
 #include "platform/files/player_folder.h"
+#include "platform/files/site_folder.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -233,6 +234,16 @@ TEST_F(EnterFolderTest, TheShippedFileIsFoundBesideTheProgram) {
     EXPECT_EQ(shipped_settings_beside((root / "prefix/bin/strandor").string()), shipped.string());
     EXPECT_EQ(shipped_settings_beside((root / "prefix/strandor").string()), "");
     EXPECT_EQ(shipped_settings_beside((root / "elsewhere/bin/strandor").string()), "");
+}
+
+TEST_F(EnterFolderTest, TheShippedPageIsFoundBesideTheProgramOnlyWithItsIndex) {
+    const fs::path site = root / "prefix/share/strandor/web";
+    fs::create_directories(site);
+    std::ofstream(site / "strandor.js") << "//";
+    EXPECT_EQ(site_folder_beside((root / "prefix/bin/strandor-rooms").string()), "") << "no index.html";
+    std::ofstream(site / "index.html") << "<!doctype html>";
+    EXPECT_EQ(site_folder_beside((root / "prefix/bin/strandor-rooms").string()), site.string());
+    EXPECT_EQ(site_folder_beside((root / "elsewhere/bin/strandor-rooms").string()), "");
 }
 
 }  // namespace
