@@ -125,6 +125,7 @@ double web_yield(double ms, bool at_frame) {
     if (web_pads_connected()) ms = std::min(ms, kPadReadMs);
     page_wait(std::max(ms, 0.0), at_frame, web_present_pending());
     web_read_pads();
+    web_test_pump_link();
     page.page_ran = true;
     page.last_yield = page_clock_ms();
     return page.last_yield;

@@ -2,7 +2,7 @@
 // through the DevTools protocol, against the headless twin (web_twin) playing
 // the same script.
 //   node browser.mjs SITE_DIR WEB_TWIN [test ...]
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -10,6 +10,8 @@ import path from 'node:path';
 import { installTestPad, launchBrowser, serve, UNITS_PER_SECOND } from './driver.mjs';
 
 const [site, twinProgram, ...only] = process.argv.slice(2).map((a, i) => (i < 2 ? path.resolve(a) : a));
+// The rooms server beside the twin in the native build, unless named.
+const roomsProgram = process.env.STRANDOR_ROOMS || path.resolve(path.dirname(twinProgram), '../../strandor-rooms');
 const shipped = fs.readFileSync(path.join(site, 'STRANDOR.CFG'));
 const at = (seconds) => Math.round(seconds * UNITS_PER_SECOND);
 
@@ -821,23 +823,30 @@ test('the_sound_plays_in_an_audio_worklet_and_in_a_script_processor_where_the_pa
 
 // ---- the site as served ---------------------------------------------------------
 
-test('the_site_is_served_compressed_by_web_sh_serve_and_the_test_server', async ({ open, check, server }) => {
+// strandor-rooms on a free port of loopback with the page as its site, as
+// ./web.sh serve runs it; `address` resolves to its http://127.0.0.1:PORT.
+function startRooms() {
+  const served = spawn(roomsProgram, ['--listen', '127.0.0.1:0', '--site', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = new Promise((resolve, reject) => {
+    served.stdout.on('data', (d) => { const m = /listening on ([^ \n]+)/.exec(String(d)); if (m) resolve('http://' + m[1]); });
+    served.on('exit', () => reject(new Error('strandor-rooms ended')));
+    setTimeout(() => reject(new Error('strandor-rooms said no address')), 10000);
+  });
+  address.catch(() => {});
+  return { address, kill: () => served.kill() };
+}
+
+test('the_site_is_served_compressed_by_the_rooms_server_and_the_test_server', async ({ open, check, server }) => {
   const zlib = await import('node:zlib');
-  const { spawn } = await import('node:child_process');
   const files = fs.readdirSync(site).filter((f) => !f.endsWith('.gz'));
   for (const file of files) {
     const packed = path.join(site, file + '.gz');
     check(fs.existsSync(packed) && zlib.gunzipSync(fs.readFileSync(packed)).equals(fs.readFileSync(path.join(site, file))),
           `${file}.gz is missing or not the file`);
   }
-  const served = spawn('python3', [new URL('../../tools/serve_site.py', import.meta.url).pathname, site, '0'],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  const served = startRooms();
   try {
-    const address = await new Promise((resolve, reject) => {
-      served.stdout.on('data', (d) => { const m = /http:\/\/[^ \n]+/.exec(String(d)); if (m) resolve(m[0]); });
-      served.on('exit', () => reject(new Error('tools/serve_site.py ended')));
-      setTimeout(() => reject(new Error('tools/serve_site.py said no address')), 10000);
-    });
+    const address = await served.address;
     for (const base of [address.replace(/\/$/, ''), server.url]) {
       for (const [file, type] of [['strandor.wasm', 'application/wasm'], ['strandor.js', 'text/javascript'], ['', 'text/html']]) {
         const packed = await fetch(`${base}/${file}`, { headers: { 'Accept-Encoding': 'gzip' } });
@@ -847,6 +856,10 @@ test('the_site_is_served_compressed_by_web_sh_serve_and_the_test_server', async 
         check(body.equals(fs.readFileSync(path.join(site, file || 'index.html'))), `${base}/${file}: not the file unpacked`);
       }
     }
+    // A room's link is the page.
+    const link = await fetch(`${address}/kobari`);
+    check(link.ok && Buffer.from(await link.arrayBuffer()).equals(fs.readFileSync(path.join(site, 'index.html'))),
+          `${address}/kobari is not the page (${link.status})`);
   } finally {
     served.kill();
   }
@@ -856,6 +869,79 @@ test('the_site_is_served_compressed_by_web_sh_serve_and_the_test_server', async 
   await page.reload();
   check((await wasm).headers()['content-encoding'] === 'gzip', 'the browser got the wasm uncompressed');
   await waitForMainMenu(page);
+});
+
+// ---- online play ------------------------------------------------------------------
+
+async function skipTheIntro(page) {
+  await page.waitForFunction(() => window.Module && Module._web_game_seconds && Module._web_game_seconds() > 0.1,
+                             { polling: 20, timeout: 20000 });
+  await page.evaluate(() => Module.strandor.skipIntro());
+}
+
+// The test's own peer on the page's link (platform/web/test.cpp), pumped by the
+// page's waits: `role` 0 create, 1 join, 2 watch.
+async function linkHello(page, url, role, code, name) {
+  await page.evaluate((words, r) => {
+    stringToUTF8(words, Module._web_test_link_field(), 512);
+    Module._web_test_link_hello(r);
+  }, `${url} ${code} ${name}`, role);
+}
+
+const linkState = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._web_test_link_state())));
+
+async function waitLinkState(page, ok, what, timeout = 10000) {
+  const until = Date.now() + timeout;
+  let state;
+  while (Date.now() < until) {
+    state = await linkState(page);
+    if (ok(state)) return state;
+    await pause(50);
+  }
+  throw new Error(`${what}: the room stands at ${JSON.stringify(state)}`);
+}
+
+// The page's WebSocket against a real strandor-rooms: a room made, joined by
+// its code from a second page, the pings answered at once although the page
+// rests at a still menu (a message ends the page's wait as a key does), and
+// a refusal and a closed server said in the room's words.
+test('the_page_link_creates_and_joins_a_room_on_a_real_rooms_server', async ({ check }) => {
+  const rooms = startRooms();
+  const browser = await launchBrowser();
+  try {
+    const base = await rooms.address, ws = base.replace('http', 'ws');
+    const pages = [];
+    for (let i = 0; i < 3; ++i) {
+      const page = await browser.newPage();
+      await page.goto(`${base}/?test`);
+      await skipTheIntro(page);
+      await waitForMainMenu(page);
+      // The setup menu: nothing moves there, so the page rests.
+      await pressKeys(page, ['ArrowDown', 'Enter']);
+      pages.push(page);
+    }
+    const [host, guest, stranger] = pages;
+    await linkHello(host, ws + '/', 0, '', 'Ann');
+    const made = await waitLinkState(host, (s) => s.stage === 'lobby' && s.code.length === 6, 'the room was not made');
+    check(made.seat === 1, `the host has seat ${made.seat}`);
+    await linkHello(guest, `${ws}/${made.code}`, 1, made.code.toLowerCase(), 'Bob');
+    const both = (s) => s.players.length === 2 && s.players.every((p) => p.ms > 0);
+    for (const page of [host, guest]) {
+      const seen = await waitLinkState(page, both, 'the room never listed both players with round trips');
+      check(seen.players.map((p) => `${p.seat}:${p.name}`).join() === '1:Ann,2:Bob', `the room lists ${JSON.stringify(seen.players)}`);
+      check(seen.players.every((p) => p.ms <= 10), `round trips on loopback ${seen.players.map((p) => p.ms).join(', ')} ms`);
+      console.log(`  round trips seen by ${seen.seat === 1 ? 'the host' : 'the guest'}: ${seen.players.map((p) => p.ms).join(', ')} ms`);
+    }
+    await linkHello(stranger, `${ws}/BADABA`, 1, 'BADABA', 'Cy');
+    const refused = await waitLinkState(stranger, (s) => s.stage === 'refused', 'a room that is not there was not refused');
+    check(/room/i.test(refused.why), `the refusal says ${JSON.stringify(refused.why)}`);
+    rooms.kill();
+    const closed = await waitLinkState(host, (s) => s.stage === 'closed', 'the closed server went unnoticed');
+    check(/closed|reach/.test(closed.why), `the closed link says ${JSON.stringify(closed.why)}`);
+  } finally {
+    rooms.kill();
+    await browser.close();
+  }
 });
 
 // ---- touch screens ----------------------------------------------------------------
