@@ -8,6 +8,7 @@ Module.strandor = (function () {
   const FOLDER = '/strandor';
   const FILE = FOLDER + '/STRANDOR.CFG';
   const STORED = 'strandor/STRANDOR.CFG';
+  const SESSION_REPLAY = FOLDER + '/session.replay';
   const AUDIO_BUFFER = 1024;
   // Silent this long, the audio device rests until the next tone.
   const AUDIO_REST_SECONDS = 1;
@@ -495,6 +496,25 @@ Module.strandor = (function () {
     },
     skipIntro() {
       if (ready && _web_skip_intro()) wakeGame();
+    },
+    // What the page's address asks of online play (web/page.js), read as the game starts.
+    onlineAsk() {
+      return page.onlineAsk ? page.onlineAsk() : '';
+    },
+    // The room for the page's room screen (platform/web/room.cpp).
+    room(json) {
+      if (page.room) page.room(JSON.parse(json));
+    },
+    note(text) {
+      if (page.note) page.note(text);
+    },
+    // The session's replay as written so far (platform/web/online.cpp), or null.
+    sessionReplay() {
+      try {
+        return FS.readFile(SESSION_REPLAY);
+      } catch (e) {
+        return null;
+      }
     },
     linkOpen,
     linkSend(id, bytes) {

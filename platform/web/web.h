@@ -55,6 +55,15 @@ bool web_touch_repeating();
 // skip.cpp: the intro runs unpaced and silent until it hands over.
 bool web_skipping();
 void web_skip_mode_changed();
+// From now on (in a session: at the tick of its SkipIntro).
+void web_apply_skip_intro();
+
+// online.cpp: the page in an online session.
+bool web_in_session();
+// The session's "Skip intro" goes to the room; false outside a session.
+bool web_press_skip_intro();
+// The program ends: the page's room screen says how the session ended.
+void web_session_ending();
 
 // settings.cpp: a report about the stored settings file, with the file's
 // own bytes where the report escapes them.

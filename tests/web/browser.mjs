@@ -944,6 +944,171 @@ test('the_page_link_creates_and_joins_a_room_on_a_real_rooms_server', async ({ c
   }
 });
 
+// ---- online sessions: pages in one room on a real rooms server ------------------
+
+// The window beside the twin, for --replay FILE --check.
+const gameProgram = process.env.STRANDOR_PROGRAM || path.resolve(path.dirname(twinProgram), '../../strandor');
+
+// The shipped settings with cycles 1 and 2 human and one round: two players,
+// and walls that end the round.
+const onlineSettings = Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0\r\n100,5,/, '1,1,0,0\r\n100,1,'), 'latin1');
+
+
+async function waitMoment(pages, want, timeout = 20000) {
+  for (const page of pages)
+    await page.waitForFunction((w) => {
+      const g = window.Module && Module.strandor && Module.strandor.lastGuide();
+      return g && w.includes(g.moment);
+    }, { polling: 20, timeout }, [].concat(want));
+}
+
+const roomScreen = (page) => page.evaluate(() => ({
+  shown: !document.getElementById('online').hidden && !document.getElementById('room').hidden,
+  title: document.getElementById('room-title').textContent,
+  players: Array.from(document.querySelectorAll('#room-players li'), (li) => li.textContent),
+  start: !document.getElementById('room-start').hidden,
+  insecure: !document.querySelector('#room .insecure').hidden,
+  says: document.getElementById('room-says').textContent,
+}));
+
+// Through "Play online" as a player would: the name, then a new room or a code.
+async function goOnline(page, base, name, code = '', how = 'join') {
+  await page.goto(`${base}/`);
+  await page.waitForSelector('#play-online');
+  await page.click('#play-online');
+  await page.$eval('#online-name', (e) => { e.value = ''; });
+  await page.type('#online-name', name);
+  if (code) await page.type('#room-code', code.toLowerCase());
+  await Promise.all([page.waitForNavigation(), page.click(code ? (how === 'watch' ? '#watch-room' : '#join-room') : '#create-room')]);
+}
+
+// The page's recording of its session, kept in a file.
+async function keptReplay(page, folder, name) {
+  const bytes = Buffer.from(await page.evaluate(() => Array.from(Module.strandor.sessionReplay() || [])));
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, bytes);
+  return { file, bytes };
+}
+
+function checkReplay(file) {
+  try {
+    execFileSync(gameProgram, ['--replay', file, '--check'], { stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000 });
+    return '';
+  } catch (e) {
+    return `${path.basename(file)} does not check: ${String(e.stderr || e.message).trim()}`;
+  }
+}
+
+// Hostile clients in the room's midst, through the browser's own WebSocket:
+// each must be cut off within a few seconds. Resolves to [name, closed, ms].
+function hostileClients(page, ws, code) {
+  return page.evaluate(async (url, room) => {
+    const text = (t) => [t.length, ...Array.from(t, (c) => c.charCodeAt(0))];
+    const hello = (role, name) => Uint8Array.from([0x68, 1, ...text('1.0.0'), role, ...text(room), ...text(name)]);
+    // Inputs: acks 0, declared 5, no resume, no hashes, tick 0 with one key 'a'.
+    const inputs = Uint8Array.from([0x69, 0, 0, 0, 5, 0, 0, 1, 0, 1, 0, 0x61]);
+    const pong = Uint8Array.from([0x70, 0]);
+    const cases = {
+      oversized: [new Uint8Array(9000).fill(0x68)],
+      malformed: [Uint8Array.from([0x68, 0x01, 0x05, ...Array.from('1.0.0', (c) => c.charCodeAt(0)), 0x07])],
+      'a watcher sending keys': [hello(2, ''), inputs],
+      flooding: [hello(2, ''), ...Array.from({ length: 4000 }, () => pong)],
+    };
+    return Promise.all(Object.entries(cases).map(([name, messages]) => new Promise((done) => {
+      const started = performance.now(), socket = new WebSocket(url);
+      socket.binaryType = 'arraybuffer';
+      const timer = setTimeout(() => { done([name, false, 10000]); socket.close(); }, 10000);
+      socket.onopen = () => { for (const m of messages) socket.send(m); };
+      socket.onclose = () => { clearTimeout(timer); done([name, true, Math.round(performance.now() - started)]); };
+    })));
+  }, ws, code);
+}
+
+// Two pages make a room and play a round in it through "Play online" (names
+// typed at the game's prompts, the countdown, a turn by each player, crashes
+// at the walls), one over plain http by another name (not a secure
+// context); hostile clients are cut off meanwhile and a watcher comes in
+// the middle of the round. Every page's recording is the same, byte for
+// byte, checks on the native twin, and the watcher ends on the same screen.
+test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async ({ check }) => {
+  const rooms = startRooms();
+  const browsers = [];
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'strandor-online-'));
+  try {
+    const base = await rooms.address, ws = base.replace('http', 'ws');
+    for (let i = 0; i < 3; ++i) browsers.push(await launchBrowser({ args: ['--host-resolver-rules=MAP strandor.test 127.0.0.1'] }));
+    const [host, guest, watcher] = await Promise.all(browsers.map((b) => b.newPage()));
+    // The host's settings are the session's.
+    await host.goto(`${base}/`);
+    await setStoredSettings(host, onlineSettings);
+    await goOnline(host, base, 'Ann');
+    await host.waitForFunction(() => /^Room [A-Z]{6}$/.test(document.getElementById('room-title').textContent), { timeout: 10000 });
+    const code = (await roomScreen(host)).title.slice(5);
+    const plain = base.replace('127.0.0.1', 'strandor.test');
+    await goOnline(guest, plain, 'Bob', code);
+    check(new URL(guest.url()).pathname === `/${code}`, `the guest's page is at ${guest.url()}`);
+    await host.waitForFunction(() => Array.from(document.querySelectorAll('#room-players li')).filter((li) => / ms$/.test(li.textContent)).length === 2,
+                               { timeout: 10000 });
+    const seen = await roomScreen(host), theirs = await roomScreen(guest);
+    check(seen.players[0].startsWith('Ann (host) (you)') && seen.players[1].startsWith('Bob'), `the host's room lists ${seen.players}`);
+    check(seen.start && !theirs.start, `Start shows for the host ${seen.start} and the guest ${theirs.start}`);
+    check(theirs.insecure && !seen.insecure, `the plain http page says it cannot have pads: ${theirs.insecure}, the localhost page: ${seen.insecure}`);
+    const joinedAt = Date.now();
+    await host.click('#room-start');
+    await waitMoment([host, guest], 'intro');
+    const toIntro = Date.now() - joinedAt;
+    check(!(await roomScreen(guest)).shown, 'the room screen stays over the game');
+    // The guest's "Skip intro" skips it on every page, at one tick.
+    await guest.click('#skip-intro');
+    const skipped = Date.now();
+    await waitMoment([host, guest], 'main-menu', 10000);
+    const skipTook = Date.now() - skipped;
+    check(skipTook < 4000, `after Skip intro the main menu came in ${skipTook} ms`);
+    await host.keyboard.press('Enter');  // Start Game
+    await waitMoment([host, guest], 'name-prompt');
+    await host.keyboard.type('Ann');
+    await host.keyboard.press('Enter');
+    await guest.waitForFunction(() => Module.strandor.lastGuide().prompt === 2, { polling: 20, timeout: 10000 });
+    await guest.keyboard.type('Bob');
+    await guest.keyboard.press('Enter');
+    await waitMoment([host, guest], 'countdown');
+    await waitMoment([host, guest], 'round', 10000);
+    // Each player turns its own cycle with cycle 1's keys.
+    await host.keyboard.press('q');
+    await guest.keyboard.press('w');
+    const hostile = await hostileClients(guest, ws, code);
+    for (const [name, closed, ms] of hostile) check(closed, `the ${name} client was not cut off (${ms} ms)`);
+    await goOnline(watcher, base, 'Cy', code, 'watch');
+    await waitMoment([host, guest], 'go-on', 60000);  // the cycles crashed
+    await host.keyboard.press('Enter');
+    await pause(500);
+    await guest.keyboard.press('Escape');  // the standings' Esc ends the match
+    await waitMoment([host, guest], 'main-menu');
+    for (let i = 0; i < 3; ++i) await guest.keyboard.press('ArrowDown');
+    await pause(300);
+    await host.keyboard.press('Enter');  // Quit to DOS, for everyone
+    for (const [who, page] of [['host', host], ['guest', guest], ['watcher', watcher]])
+      await page.waitForSelector('#report:not([hidden])', { timeout: 90000 }).catch(async () => {
+        throw new Error(`the ${who}'s page did not end: at ${await moment(page)}, ${await page.$eval('#hint', (e) => e.textContent)}`);
+      });
+    const kept = [await keptReplay(host, folder, 'host.replay'), await keptReplay(guest, folder, 'guest.replay'),
+                  await keptReplay(watcher, folder, 'watcher.replay')];
+    check(kept[0].bytes.length > 100, `the host kept a replay of ${kept[0].bytes.length} bytes`);
+    check(kept[1].bytes.equals(kept[0].bytes), 'the guest\'s replay differs from the host\'s');
+    check(kept[2].bytes.equals(kept[0].bytes), 'the watcher\'s replay differs from the host\'s');
+    for (const k of kept) { const why = checkReplay(k.file); check(!why, why); }
+    const screens = await Promise.all([host, guest, watcher].map(pageScreen));
+    check(screens[1].pixels === screens[0].pixels && screens[2].pixels === screens[0].pixels &&
+          screens[2].palette === screens[0].palette, 'the pages end on different screens');
+    console.log(`  from Start to the intro ${toIntro} ms; the skipped intro ${skipTook} ms; hostile clients cut off after ` +
+                hostile.map(([n, , ms]) => `${n} ${ms} ms`).join(', ') + `; replays ${kept[0].bytes.length} bytes`);
+  } finally {
+    rooms.kill();
+    for (const b of browsers) await b.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 // ---- touch screens ----------------------------------------------------------------
 
 const PHONE = { width: 412, height: 915, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
