@@ -72,6 +72,7 @@ void play_pass() {
     GameState& g = game;
     g.play_key = poll_key();
     g.play_key_code = second_character(g.play_key);
+    if (const int c = cycle_for_computer(); c >= 1 && c <= 4 && g.cycle_state[c] == Human) g.cycle_state[c] = Cpu;
     if (!g.play_key.empty()) handle_play_key();
     if (--g.step_countdown == 0) move_step();
 }

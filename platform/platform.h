@@ -71,6 +71,10 @@ struct SteeringKeys {
 // and the round may be paused.
 void start_steering(const std::array<SteeringKeys, 5>& cycles);
 void stop_steering();
+// Asked once a pass of play: a human cycle whose player has left (an online
+// session's seat that dropped), which the computer steers from now on, or 0.
+// Replays record the hand-over and play it back at the same poll.
+int cycle_for_computer();
 
 // ---- Sound ---------------------------------------------------------------
 void play_tone(double frequency, double ticks);

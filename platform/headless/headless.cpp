@@ -9,6 +9,7 @@
 #include "platform/files/fatal_report.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
+#include "platform/lockstep/lockstep.h"
 #include "platform/machine/ends.h"
 #include "platform/machine/pacer.h"
 #include "platform/machine/random.h"
@@ -120,6 +121,7 @@ void reset() {
     machine::overlay = {};
     machine::replay = {};
     machine::replay_hooks = &no_replay;
+    machine::lockstep = {};
     use_backend(headless_backend);
     twin = Twin{};
 }

@@ -1,9 +1,11 @@
 #include "platform/input/input.h"
+#include "platform/machine/replay_hooks.h"
 #include "platform/present/overlay.h"
 
 void hold_round() {
     Input& in = machine::input;
     if (!in.in_round || in.held) return;
+    if (machine::replay_hooks->takes_pause()) return;
     in.held = true;
     in.under_pause = machine::overlay;
     show_overlay({"PAUSED"}, true);

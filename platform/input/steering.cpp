@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/input/input.h"
+#include "platform/machine/replay_hooks.h"
 #include "platform/platform.h"
 
 namespace {
@@ -61,3 +62,5 @@ std::optional<std::string> steering_place_key(char us_key, bool shifted) {
 }
 
 bool drops_typed_in_round(char c) { return is_turn_key(c); }
+
+int cycle_for_computer() { return machine::replay_hooks->cycle_for_computer(0); }

@@ -54,24 +54,27 @@ struct Lockstep {
     LockstepDevice device{};
     online::Peer peer;
     Link link;
-    const Backend* backend_below = nullptr;      // the backend the session paces
-    const ReplayHooks* hooks_below = nullptr;    // the replay's (or none) behind the session's
+    Backend paced{};                             // the backend below, its advance bound by the session
+    const Backend* backend_below = nullptr;
+    const ReplayHooks* hooks_below = nullptr;    // the replay's (or none), behind the session's
     const SettingsDisk* disk_below = nullptr;    // the host's real disk
-    bool started = false;                        // the game runs
-    std::int64_t next_tick = 0;                  // the next tick whose start game time reaches
-    std::vector<std::string> due_keys;           // reached ticks' keys, for the next poll
+    SettingsRead start_read;                     // host: the settings read when it started
+    bool started = false;                        // the session is on: the game runs
+    bool leaving = false;                        // Esc in the room
+    bool start_pressed = false;                  // Enter in the room (the host)
+    bool printed_address = false;
+    std::int64_t next_tick = 0;                  // the next tick whose start game time is to reach
+    std::vector<std::string> due_keys;           // keys of ticks reached, for the next poll
     std::int64_t disk_ops = 0;                   // the game's disk operations so far
-    std::uint8_t seat_dropped[5] = {};           // 1: that seat left
-    std::vector<int> for_computer;               // cycles to hand over at the next pass
-    int handed_round = -1;                       // steering round whose hand-overs are done
-    int steering_round = 0;                      // counts the rounds the game steered
-    bool was_in_round = false;
-    std::int64_t pauses = 0;                     // Pause events applied
-    bool releasing = false;                      // the session's own keys go into the queue
-    std::int64_t stall_since_ms = -1;            // the current wait for a bundle began
+    bool seat_left[5] = {};                      // by seat
+    std::vector<int> for_computer;               // cycles to hand over at the next passes
+    bool round_seen = false;                     // this round's hand-overs of earlier drops are queued
+    std::int64_t pauses = 0;                     // Pause events reached
+    std::int64_t holding = 0;                    // the pause game time is held by, 0 none
+    std::int64_t heard_ms = 0;                   // the room was last heard from
+    std::int64_t stall_since_ms = -1;            // the wait for a bundle began
     std::string note;                            // "waiting for NAME", "NAME left: ..."
     std::int64_t note_until_ms = 0;
-    std::uint64_t test_plant_at = 0;             // tests: game time at which to change a pixel
 };
 
 namespace machine {

@@ -6,7 +6,8 @@
 // platform/replay/ puts in place while a session runs; with none they are
 // the machine's own way. (The settings file has a seam of its own:
 // SettingsDisk, platform/files/files.h.) Any file of platform/ may include
-// this.
+// this. An online session (platform/lockstep/) stands in front of a
+// replay's hooks and calls them behind its own.
 #pragma once
 
 #include <optional>
@@ -26,6 +27,13 @@ struct ReplayHooks {
     // `signal`. During playback that is the viewer leaving, or a check cut
     // short: it never returns then.
     void (*ended_on_request)(int status, int signal);
+    // hold_round: true when a session takes the pause as its own (it holds
+    // every machine at one tick), so this machine does not hold by itself.
+    bool (*takes_pause)();
+    // cycle_for_computer, once a pass of play: the human cycle to hand to
+    // the computer now (`cycle`, or 0, from a session before), as the game
+    // is to see it.
+    int (*cycle_for_computer)(int cycle);
 };
 
 extern const ReplayHooks no_replay;

@@ -50,6 +50,7 @@ std::string encode_payload(const ReplayRecord& r) {
         p += r.text;
         break;
     case RecordKind::Key: p += r.text; break;
+    case RecordKind::Computer: put_number(p, static_cast<std::uint64_t>(r.cycle)); break;
     case RecordKind::Checkpoint:
         put_number(p, static_cast<std::uint64_t>(r.time));
         put_signed(p, r.round);
@@ -125,6 +126,7 @@ bool known_kind(std::uint8_t k) {
     switch (static_cast<RecordKind>(k)) {
     case RecordKind::Header: case RecordKind::Seed: case RecordKind::SettingsRead:
     case RecordKind::SettingsSaved: case RecordKind::Key: case RecordKind::Checkpoint: case RecordKind::End:
+    case RecordKind::Computer:
         return true;
     default:
         return false;
@@ -189,6 +191,11 @@ bool decode_payload(Reader& in, ReplayRecord& r) {
         if (r.text.empty() || r.text.size() > 2 || (r.text.size() == 2 && r.text[0] != '\0'))
             return in.fail("it does not hold one key");
         break;
+    case RecordKind::Computer:
+        if (!in.number(u, "its cycle is not a number")) return false;
+        if (u < 1 || u > 4) return in.fail("its cycle is not one of 1 to 4");
+        r.cycle = static_cast<std::int64_t>(u);
+        break;
     case RecordKind::Checkpoint:
         if (!game_time(in, r)) return false;
         if (!in.signed_number(r.round, "its round is not a number")) return false;
@@ -237,6 +244,7 @@ const char* record_kind_name(RecordKind kind) {
     case RecordKind::Key: return "a key";
     case RecordKind::Checkpoint: return "the end of a round";
     case RecordKind::End: return "the end of the session";
+    case RecordKind::Computer: return "a cycle handed to the computer";
     default: return "nothing";
     }
 }

@@ -34,6 +34,7 @@ enum class RecordKind : std::uint8_t {
     Key = 'K',            // a key the game read, and the poll that read it
     Checkpoint = 'C',     // the end of a round
     End = 'E',            // the end of the session
+    Computer = 'A',       // a cycle handed to the computer (its player left an online session)
 };
 
 enum class SaveStage : std::uint8_t { Saved = 0, Open = 1, Write = 2, Close = 3 };
@@ -53,6 +54,7 @@ struct ReplayRecord {
     std::string_view text;            // Key: the key; SettingsRead: bytes or error; SettingsSaved: error
     std::int64_t time = 0;            // Checkpoint, End: game time
     std::int64_t round = 0;           // Checkpoint
+    std::int64_t cycle = 0;           // Computer: 1..4
     std::int64_t scores[4] = {};      // Checkpoint: cycles 1..4
     EndReason reason = EndReason::Game;  // End
     std::int64_t status = 0;          // End: the program's exit status

@@ -163,6 +163,20 @@ void replay_ended_on_request(int status, int signal) {
     if (replay_playing()) replay_interrupted(signal);
 }
 
+int replay_cycle_for_computer(int cycle) {
+    if (replay_recording() && cycle) {
+        ReplayRecord r = record_at_this_poll(RecordKind::Computer);
+        r.cycle = cycle;
+        write_record(r);
+    }
+    if (!replay_playing()) return cycle;
+    if (!replay_head_is(RecordKind::Computer)) return 0;
+    const int recorded = static_cast<int>(head().cycle);
+    machine::replay.checked = true;
+    next_replay_record();
+    return recorded;
+}
+
 void round_checkpoint(int round, const std::int16_t (&scores)[5]) {
     if (!replay_recording() && !replay_playing()) return;
     ReplayRecord played = stamped(RecordKind::Checkpoint);
@@ -201,7 +215,10 @@ std::optional<bool> fatal_report_waits() {
     return replay_fatal_report_waits();
 }
 
+bool takes_pause() { return false; }
+
 }  // namespace
 
 const ReplayHooks replay_session_hooks = {replay_seed, replay_key, replay_takes_key, before_wait, replay_screen_cleared,
-                                          fatal_report_waits, replay_session_ends, replay_ended_on_request};
+                                          fatal_report_waits, replay_session_ends, replay_ended_on_request,
+                                          takes_pause, replay_cycle_for_computer};

@@ -87,6 +87,7 @@ void replay_session_ends(int status);               // the program ends itself
 // During playback that is the viewer leaving, or a check cut short: it never returns then.
 void replay_ended_on_request(int status, int signal);
 void replay_screen_cleared();                      // clear_screen, set_display_mode: before
+int replay_cycle_for_computer(int cycle);          // cycle_for_computer: records or plays back a hand-over
 
 // Screen memory, its mode and the palette in one number.
 std::uint64_t screen_hash(const ScreenModel& screen);

@@ -1,0 +1,132 @@
+// Whole online sessions of 2 to 4 headless machines on a lossy network: they
+// must all record the same replay, and that replay must check.
+#include <gtest/gtest.h>
+
+#include "lockstep/peers.h"
+#include "platform/online/protocol.h"
+
+namespace {
+
+using namespace scripted;
+
+// Who presses what: the keys of a session that one keyboard would have,
+// dealt out over the players in turn, so every machine's keys count.
+struct Dealer {
+    std::vector<PeerPlan>& plans;
+    int next = 0;
+    std::vector<bool> gone;  // a player that left gets no more keys
+
+    void press(double at, const std::string& key) {
+        const int n = static_cast<int>(plans.size());
+        for (int tries = 0; tries < n; ++tries) {
+            const int k = next++ % n;
+            PeerPlan& p = plans[static_cast<std::size_t>(k)];
+            if (p.watcher || gone[static_cast<std::size_t>(k)] || (p.vanish_at > 0 && at >= p.vanish_at - 1)) continue;
+            p.keys.presses.push_back({at, key});
+            return;
+        }
+    }
+    void deal(const Script& s) {
+        for (const Press& p : s.presses) press(p.at, p.key);
+    }
+};
+
+// The menus, a save and a load, names, a match of several rounds with Esc at
+// the third round's standings, and Quit to DOS. `play` is when the first
+// round's countdown begins.
+Script whole_session(int players, double& play) {
+    Script k;
+    k.at(kMenu).press(kDown).press("\r");         // Change Setup
+    k.press(kDown, 13).press("\r");               // Save Config
+    k.press(kDown).press("\r");                   // Load Config
+    k.press(kDown).press("\r");                   // Quit Main Menu
+    k.press(kUp).press("\r").wait(0.5);           // Start Game
+    for (int p = 0; p < players; ++p) k.type("P" + std::to_string(p + 1)).press("\r").wait(0.3);
+    play = k.t - 0.3;
+    // No cycle of the computer's: a round ends soon after the humans' cycles hit a wall.
+    for (int round = 0; round < 3; ++round) k.wait(9.0).press(" ").wait(1.5).press(round < 2 ? " " : "\x1b");
+    k.wait(2.0).quit_from_main_menu();
+    return k;
+}
+
+// Every player turns its own cycle with the first set's keys, just after
+// the first round's countdown.
+void steer(PeerPlan& p, double play) {
+    p.keys.presses.push_back({play + 4.05, "q"});
+    p.keys.presses.push_back({play + 4.25, "w"});
+}
+
+std::vector<PeerPlan> plans_for(int players, double vanish = 0, int who = -1) {
+    std::vector<PeerPlan> plans(static_cast<std::size_t>(players));
+    for (int i = 0; i < players; ++i) plans[static_cast<std::size_t>(i)].name = "P" + std::to_string(i + 1);
+    if (who >= 0) plans[static_cast<std::size_t>(who)].vanish_at = vanish;
+    Dealer d{plans, 0, std::vector<bool>(plans.size())};
+    double play = 0;
+    d.deal(whole_session(players, play));
+    for (PeerPlan& p : plans) {
+        if (p.vanish_at == 0 || p.vanish_at > play + 5) steer(p, play);
+        std::stable_sort(p.keys.presses.begin(), p.keys.presses.end(),
+                         [](const Press& a, const Press& b) { return a.at < b.at; });
+    }
+    return plans;
+}
+
+Settings settings_for(int players) {
+    Settings s;
+    for (int i = 0; i < 4; ++i) s.modes[i] = i < players ? 1 : 0;
+    s.rounds = 5;
+    return s;
+}
+
+const SimConditions kRough{3, 2, 0.10, 0.05, 0.05};
+
+int count(const std::string& replay, RecordKind kind) {
+    int n = 0;
+    for (const ReplayRecord& r : records_of(replay)) n += r.kind == kind;
+    return n;
+}
+
+std::string records(const std::string& replay) {
+    std::string text;
+    for (const ReplayRecord& r : records_of(replay)) {
+        text += static_cast<char>(r.kind);
+        if (r.kind == RecordKind::Key) text += r.text[0] ? std::string(r.text) : "^" + std::string(1, r.text[1]);
+        if (r.kind == RecordKind::Checkpoint || r.kind == RecordKind::End)
+            text += "@" + std::to_string(r.time / 9100);
+        text += ' ';
+    }
+    return text;
+}
+
+std::string describe(const SessionRun& run) {
+    std::string text = records(run.peers.empty() ? "" : run.peers[0].replay) + "\n";
+    text += "D " + std::to_string(run.delay) + ", " + std::to_string(run.ms) + " ms";
+    for (std::size_t i = 0; i < run.peers.size(); ++i)
+        text += "\npeer " + std::to_string(i + 1) + ": status " + std::to_string(run.peers[i].status) + ", " +
+                std::to_string(run.peers[i].replay.size()) + " bytes; " + run.peers[i].errors;
+    return text;
+}
+
+class WholeSession : public ::testing::TestWithParam<int> {};
+
+TEST_P(WholeSession, EveryMachineRecordsTheSameReplayAndItChecks) {
+    const int players = GetParam();
+    const SessionRun run = run_session(plans_for(players), settings_for(players), kRough, 120000, 7 + players);
+    ASSERT_EQ(run.peers.size(), static_cast<std::size_t>(players));
+    for (std::size_t i = 0; i < run.peers.size(); ++i) {
+        EXPECT_EQ(run.peers[i].status, 0) << describe(run);
+        EXPECT_EQ(run.peers[i].replay, run.peers[0].replay) << "peer " << i + 1 << "\n" << describe(run);
+        EXPECT_EQ(run.peers[i].left_settings, i == 0) << "only the host's folder has a settings file";
+    }
+    const std::string& replay = run.peers[0].replay;
+    EXPECT_GE(count(replay, RecordKind::Checkpoint), 3) << describe(run);
+    EXPECT_EQ(count(replay, RecordKind::SettingsSaved), 1);
+    EXPECT_EQ(count(replay, RecordKind::SettingsRead), 2);
+    const Ended checked = check(replay);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("end of the session at"), std::string::npos) << checked.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, WholeSession, ::testing::Values(2, 3, 4));
+
+}  // namespace
