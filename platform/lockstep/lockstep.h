@@ -33,6 +33,8 @@ struct LockstepDevice {
     // message or `max_ms` passed. The window waits on its display and the
     // link at once; the page yields to the browser.
     void (*idle)(Link link, int max_ms);
+    // The page's "Skip intro", reached at its tick on every machine; none elsewhere.
+    void (*skip_intro)() = nullptr;
 };
 extern const LockstepDevice headless_lockstep_device;
 
