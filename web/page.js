@@ -23,6 +23,8 @@
   // The keys the page's help names, for a countdown before any round has said them.
   const HELP_KEYS = { 1: ['Q', 'W'], 2: ['B', 'N'], 3: ['=', '\\'], 4: ['\u2193', '\u2192'] };
   let guide = { moment: 'intro', prompt: 0, cycles: [] };
+  // In an online session this page steers its seat's cycle only (0: it watches).
+  let inSession = false, sessionSeat = 0;
   let touchOn = false;
   let picture = { x: 0, y: 0, w: 0, h: 0 };  // the canvas in the stage, CSS pixels
   let slot = null;  // under the picture, where touch controls leave room for a hint
@@ -59,8 +61,15 @@
     showGuide();
   }
 
+  // The human cycles this page steers: in a session seat k steers the k-th.
+  function ownCycles() {
+    if (!inSession) return guide.cycles;
+    const mine = guide.cycles[sessionSeat - 1];
+    return sessionSeat > 0 && mine ? [mine] : [];
+  }
+
   function players() {
-    return ['countdown', 'round', 'paused'].includes(guide.moment) ? Math.max(1, guide.cycles.length) : 1;
+    return ['countdown', 'round', 'paused'].includes(guide.moment) ? Math.max(1, ownCycles().length) : 1;
   }
 
   // The room left for the picture, given the controls' share of the stage.
@@ -218,7 +227,7 @@
 
   function turnZones() {
     zones.replaceChildren();
-    const cycles = ['countdown', 'round', 'paused'].includes(guide.moment) ? guide.cycles : [];
+    const cycles = ['countdown', 'round', 'paused'].includes(guide.moment) ? ownCycles() : [];
     for (const c of cycles)
       for (const side of ['left', 'right']) {
         const zone = document.createElement('div');
@@ -310,7 +319,7 @@
   function countdownMarks() {
     marks.replaceChildren();
     if (guide.moment !== 'countdown') return;
-    for (const c of guide.cycles) {
+    for (const c of ownCycles()) {
       if (c.x < 0) continue;
       const [x, y] = at(c.x, c.y), scale = picture.w / 320;
       const dx = Math.sign(c.x - 156), dy = Math.sign(c.y - 76), reach = 34 * scale;
@@ -347,7 +356,7 @@
     };
     goOn.hidden = !(m === 'go-on' || m === 'paused');
     under(goOn, 1);
-    skipIntro.hidden = m !== 'intro';
+    skipIntro.hidden = m !== 'intro' || (inSession && !sessionSeat);
     edge(skipIntro, 1, 1);
     const inRound = ['countdown', 'round', 'paused'].includes(m);
     pad.hidden = inRound || m === 'name-prompt';
@@ -415,7 +424,6 @@
   const ask = query.get('online') === 'create' ? { role: 'create', code: '' }
     : codeOf(query.get('watch')) ? { role: 'watch', code: codeOf(query.get('watch')) }
     : linked ? { role: 'join', code: linked } : null;
-  let inSession = false;
   let lastLine = '';
 
   function storedName() {
@@ -460,6 +468,7 @@
   function showRoom(r) {
     if (r.stage === 'session') {
       inSession = true;
+      sessionSeat = r.watching ? 0 : r.seat;
       online.hidden = true;
       downloadReplay.hidden = false;
       leaveSession.hidden = false;

@@ -238,6 +238,9 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
         idle();
     }
     s.stall_since_ms = -1;
+    // What the advance declared goes now, not after the wait to the tick's
+    // start: the others wait for it, D ticks ahead.
+    pump();
     // A stall is held game time: the pacer picks up afresh, no burst after it.
     if (waited) machine::pacer.anchored = false;
 }

@@ -1038,6 +1038,7 @@ test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async (
     const base = await rooms.address, ws = base.replace('http', 'ws');
     for (let i = 0; i < 3; ++i) browsers.push(await launchBrowser({ args: ['--host-resolver-rules=MAP strandor.test 127.0.0.1'] }));
     const [host, guest, watcher] = await Promise.all(browsers.map((b) => b.newPage()));
+    await guest.setViewport(PHONE);  // the guest plays by touch
     // The host's settings are the session's.
     await host.goto(`${base}/`);
     await setStoredSettings(host, onlineSettings);
@@ -1064,18 +1065,48 @@ test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async (
     await waitMoment([host, guest], 'main-menu', 10000);
     const skipTook = Date.now() - skipped;
     check(skipTook < 4000, `after Skip intro the main menu came in ${skipTook} ms`);
+    // Paced again from there: the session keeps the game's speed.
+    const rateFrom = await Promise.all([host, guest].map((p) => p.evaluate(() => [performance.now(), Module._web_game_seconds()])));
+    await pause(1500);
+    const rates = await Promise.all([host, guest].map((p, i) => p.evaluate((from) =>
+      (Module._web_game_seconds() - from[1]) / ((performance.now() - from[0]) / 1000), rateFrom[i])));
+    check(rates.every((r) => r > 0.9 && r < 1.1), `in the session game time runs at ${rates.map((r) => r.toFixed(2))} of the page's clock`);
     await host.keyboard.press('Enter');  // Start Game
     await waitMoment([host, guest], 'name-prompt');
     await host.keyboard.type('Ann');
     await host.keyboard.press('Enter');
     await guest.waitForFunction(() => Module.strandor.lastGuide().prompt === 2, { polling: 20, timeout: 10000 });
-    await guest.keyboard.type('Bob');
-    await guest.keyboard.press('Enter');
+    // The guest's name through the phone's own keyboard, in the page's field.
+    await fingers(guest, [[200, 150]]);
+    await guest.waitForSelector('#name-form:not([hidden])', { timeout: 5000 });
+    await guest.type('#name', 'Bob');
+    await guest.tap('#name-form button');
     await waitMoment([host, guest], 'countdown');
     await waitMoment([host, guest], 'round', 10000);
-    // Each player turns its own cycle with cycle 1's keys.
+    // Each player turns its own cycle: the host with cycle 1's keys, the
+    // guest with the one pair of zones its page shows, its own cycle's.
     await host.keyboard.press('q');
-    await guest.keyboard.press('w');
+    const zones = await guest.$$eval('#zones .zone', (all) => all.map((z) => {
+      const r = z.getBoundingClientRect();
+      return { cycle: z.dataset.cycle, side: z.dataset.side, at: [r.x + r.width / 2, r.y + r.height / 2] };
+    }));
+    check(zones.length === 2 && zones.every((z) => z.cycle === '2'), `the guest's page shows the zones ${JSON.stringify(zones)}`);
+    const right = zones.find((z) => z.side === 'right');
+    if (right) await fingers(guest, [right.at]);
+    // A hidden tab, or one without the focus, holds nothing in a session.
+    const hiddenFrom = await guest.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      window.dispatchEvent(new Event('blur'));
+      return Module._web_game_seconds();
+    });
+    await pause(1000);
+    const hiddenRan = await guest.evaluate((from) => {
+      delete document.hidden;
+      document.dispatchEvent(new Event('visibilitychange'));
+      return Module._web_game_seconds() - from;
+    }, hiddenFrom);
+    check(hiddenRan > 0.7, `a hidden page in a session ran ${hiddenRan.toFixed(2)} s of game time in a second`);
     const hostile = await hostileClients(guest, ws, code);
     for (const [name, closed, ms] of hostile) check(closed, `the ${name} client was not cut off (${ms} ms)`);
     await goOnline(watcher, base, 'Cy', code, 'watch');
@@ -1100,7 +1131,7 @@ test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async (
     const screens = await Promise.all([host, guest, watcher].map(pageScreen));
     check(screens[1].pixels === screens[0].pixels && screens[2].pixels === screens[0].pixels &&
           screens[2].palette === screens[0].palette, 'the pages end on different screens');
-    console.log(`  from Start to the intro ${toIntro} ms; the skipped intro ${skipTook} ms; hostile clients cut off after ` +
+    console.log(`  from Start to the intro ${toIntro} ms; the skipped intro ${skipTook} ms; game time at ${rates.map((r) => r.toFixed(2))} of the clock; hidden, ${hiddenRan.toFixed(2)} s of game time a second; hostile clients cut off after ` +
                 hostile.map(([n, , ms]) => `${n} ${ms} ms`).join(', ') + `; replays ${kept[0].bytes.length} bytes`);
   } finally {
     rooms.kill();
