@@ -20,6 +20,12 @@ constexpr std::array kOptions = {
               "watch a recorded session again (Space, Right, Esc)"},
     OptionRow{"--check", nullptr, &CommandLine::check, nullptr, nullptr,
               "with --replay: check it with no window, as fast as it goes"},
+    OptionRow{"--host", nullptr, &CommandLine::host, &CommandLine::host_at, "[URL]",
+              "play online: make a room on URL, or on a server of its own"},
+    OptionRow{"--join", nullptr, nullptr, &CommandLine::join, "ROOM", "play online in ROOM"},
+    OptionRow{"--watch", nullptr, nullptr, &CommandLine::watch, "ROOM", "watch ROOM from its start (Esc leaves)"},
+    OptionRow{"--name", nullptr, nullptr, &CommandLine::name, "NAME",
+              "online: how the others see you (your login name)"},
     OptionRow{"--help", "-h", &CommandLine::help, nullptr, nullptr, "show this help and exit"},
     OptionRow{"--version", nullptr, &CommandLine::version, nullptr, nullptr, "show the version and exit"},
 };
@@ -57,6 +63,14 @@ CommandLine parse_command_line(std::span<const std::string> args, std::span<cons
         if (!row) {
             asked.error = arg.rfind('-', 0) == 0 && !options_ended ? "unknown option '" + arg + "'"
                                                                    : "unexpected argument '" + arg + "'";
+        } else if (row->flag && row->value) {
+            // A value of its own may follow: "--host" or "--host ws://HOST:PORT".
+            if (asked.*(row->flag)) asked.error = "option '" + std::string(row->name) + "' is given twice";
+            asked.*(row->flag) = true;
+            if (equals != std::string::npos) asked.*(row->value) = arg.substr(equals + 1);
+            else if (i + 1 < args.size() && !args[i + 1].starts_with("-")) asked.*(row->value) = args[++i];
+            if (equals != std::string::npos && (asked.*(row->value)).empty())
+                asked.error = "option '" + name + "' needs " + row->value_name;
         } else if (row->flag) {
             if (equals != std::string::npos) asked.error = "option '" + name + "' takes no value";
             else asked.*(row->flag) = true;
@@ -77,6 +91,12 @@ CommandLine parse_command_line(std::span<const std::string> args, std::span<cons
     else if (asked.overwrite && asked.record.empty()) asked.error = "option '--overwrite' needs --record FILE";
     else if (!asked.record.empty() && !asked.replay.empty())
         asked.error = "options '--record' and '--replay' do not go together";
+    if (!asked.error.empty()) return asked;
+    const int online = asked.host + !asked.join.empty() + !asked.watch.empty();
+    if (online > 1) asked.error = "options '--host', '--join' and '--watch' do not go together";
+    else if (online && !asked.replay.empty()) asked.error = "option '--replay' does not go with online play";
+    else if (!asked.name.empty() && !asked.host && asked.join.empty())
+        asked.error = "option '--name' needs --host or --join";
     return asked;
 }
 
@@ -96,6 +116,9 @@ std::string help_text(const std::string& player_folder, std::span<const OptionRo
         "= \\, cycle 4 with Down Right; Esc ends a round. Menus: Up, Down, Enter.\n"
         "Up to four pads steer the human cycles in turn. Pause or a pad's Start\n"
         "holds a round. Alt+Enter toggles fullscreen.\n\n"
+        "Online: URL is ws://HOST:PORT, a rooms server's; ROOM is ws://HOST:PORT/CODE\n"
+        "(or http://HOST:PORT/CODE), the join address the host's game shows. The\n"
+        "host's Enter starts the session; every machine then plays the same game.\n\n"
         "Settings: STRANDOR.CFG in the folder the game is started in, written by\n"
         "\"Save Config\". With --user-data that folder is ";
     text += player_folder.empty() ? "$XDG_DATA_HOME/strandor\n(~/.local/share/strandor)" : player_folder;

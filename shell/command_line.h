@@ -15,6 +15,11 @@ struct CommandLine {
     bool overwrite = false;  // ... where an earlier replay may be
     std::string replay;  // play this replay back
     bool check = false;  // ... on the headless twin, comparing every checkpoint
+    bool host = false;   // make a room and play online as its host
+    std::string host_at; // ... on the rooms server at ws://HOST:PORT; "" runs one in the game
+    std::string join;    // play online in the room at ws://HOST:PORT/CODE
+    std::string watch;   // watch the room at ws://HOST:PORT/CODE
+    std::string name;    // how the others in the room see this player
     std::string error;  // why the command line cannot be followed; "" when it can
 };
 
@@ -22,7 +27,7 @@ struct OptionRow {
     const char* name;                 // "--help"
     const char* alias;                // "-h", or nullptr
     bool CommandLine::*flag;          // set by the option, or nullptr
-    std::string CommandLine::*value;  // or this takes the option's value
+    std::string CommandLine::*value;  // or this takes the option's value (with `flag` too: a value may follow)
     const char* value_name;           // how --help names the value: "FILE"
     const char* help;                 // one short line
 };

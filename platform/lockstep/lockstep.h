@@ -33,6 +33,9 @@ struct LockstepDevice {
     // message or `max_ms` passed. The window waits on its display and the
     // link at once; the page yields to the browser.
     void (*idle)(Link link, int max_ms);
+    // How long the end of a session stays on show, unless a key ends it
+    // sooner (0: the twin, which shows nothing).
+    int end_note_ms;
     // The page's "Skip intro", reached at its tick on every machine; none elsewhere.
     void (*skip_intro)() = nullptr;
 };
@@ -77,6 +80,8 @@ struct Lockstep {
     std::int64_t stall_since_ms = -1;            // the wait for a bundle began
     std::string note;                            // "waiting for NAME", "NAME left: ..."
     std::int64_t note_until_ms = 0;
+    bool ended_note = false;                     // the end is on show
+    bool key_seen = false;                       // a key came meanwhile
 };
 
 namespace machine {

@@ -287,9 +287,15 @@ void farewell() {
 }
 
 void say_end(const std::string& text) {
+    Lockstep& s = session();
     std::fprintf(stderr, "strandor: the session ended: %s\n", text.c_str());
     std::fflush(stderr);
     show_overlay({"The session ended:", text}, true);
+    // On show until a key or a few seconds; the link may be gone by now.
+    s.key_seen = false;
+    s.ended_note = true;
+    const std::int64_t until = lockstep_now() + s.device.end_note_ms;
+    while (!s.key_seen && lockstep_now() < until) s.device.idle(s.link, kIdleMs);
 }
 
 // The session ended where the wait that met its end began: a replay ends
@@ -333,6 +339,10 @@ std::string session_key(std::string typed) {
 bool session_takes_key(const std::string& key) {
     Lockstep& s = session();
     if (s.hooks_below->takes_key(key)) return true;
+    if (s.ended_note) {
+        s.key_seen = true;
+        return true;
+    }
     if (!s.started) {
         if (key == "\x1b") s.leaving = true;
         if (key == "\r" && is_host()) s.start_pressed = true;
@@ -436,7 +446,7 @@ bool room_full_enough() {
 
 }  // namespace
 
-const LockstepDevice headless_lockstep_device = {steady_ms, twin_idle, nullptr};
+const LockstepDevice headless_lockstep_device = {steady_ms, twin_idle, 0, nullptr};
 
 std::int64_t lockstep_now() { return session().device.now_ms(); }
 

@@ -20,6 +20,7 @@ namespace {
 // around every sleep, which on a still screen costs more than the sleep.
 struct Connection {
     int fd = -1;
+    int also = -1;  // another descriptor whose readiness ends a wait (an online link), or -1
     bool drained = false;  // nothing read off it that the pump has not taken
     std::chrono::steady_clock::time_point last_pump;
 };
@@ -188,11 +189,12 @@ void sdl_wait_for_events(std::chrono::nanoseconds timeout) {
     if (timeout <= std::chrono::nanoseconds::zero()) return;
     if (connection.fd < 0) return wait_through_sdl(timeout);
     if (!connection.drained) sdl_pump_events();
-    pollfd ready{connection.fd, POLLIN, 0};
+    pollfd ready[2] = {{connection.fd, POLLIN, 0}, {connection.also, POLLIN, 0}};
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
     const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
-    // Readable, or a signal (a stop signal ends the program in the pump).
-    const bool woken = ppoll(&ready, 1, &wait, nullptr) != 0;
+    // Readable, or a signal (a stop signal ends the program in the pump);
+    // an online session's link wakes the wait too.
+    const bool woken = ppoll(ready, connection.also >= 0 ? 2 : 1, &wait, nullptr) != 0 && ready[0].revents;
     // Pads are read in the pump, not through the connection: on every wake
     // while one is plugged in, and now and then to notice one plugged in.
     const bool pads_due = SDL_NumJoysticks() > 0 ||
@@ -207,3 +209,5 @@ void sdl_watch_connection(SDL_Window* window) {
 }
 
 void sdl_connection_used() { connection.drained = false; }
+
+void sdl_also_wake_on(int fd) { connection.also = fd; }

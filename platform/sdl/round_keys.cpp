@@ -2,6 +2,7 @@
 // SDL names a key's place on a US keyboard, whatever the layout.
 #include "platform/input/input.h"
 #include "platform/input/key_press.h"
+#include "platform/lockstep/lockstep.h"
 #include "platform/sdl/sdl.h"
 
 namespace {
@@ -68,5 +69,8 @@ bool sdl_text_taken() {
 }
 
 void sdl_round_window_event(const SDL_WindowEvent& event) {
-    if (event.event == SDL_WINDOWEVENT_FOCUS_LOST || event.event == SDL_WINDOWEVENT_MINIMIZED) hold_round();
+    if (event.event == SDL_WINDOWEVENT_FOCUS_LOST || event.event == SDL_WINDOWEVENT_MINIMIZED) {
+        // An online session plays on: the others are not held by one window.
+        if (!lockstep_active()) hold_round();
+    }
 }

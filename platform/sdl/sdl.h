@@ -103,6 +103,8 @@ void sdl_watch_connection(SDL_Window* window);
 // Something talked to the window system: events may have been read off the
 // connection and wait in a queue that no wait on it would see.
 void sdl_connection_used();
+// Also ends a wait when `fd` is readable (-1: none).
+void sdl_also_wake_on(int fd);
 
 // connection.cpp: the X connection's descriptor, or -1 on other systems.
 int sdl_connection_fd(SDL_Window* window);

@@ -48,7 +48,7 @@ void idle(Link, int max_ms) {
     tell_room();
 }
 
-const LockstepDevice web_lockstep_device = {now_ms, idle, web_apply_skip_intro};
+const LockstepDevice web_lockstep_device = {now_ms, idle, 0, web_apply_skip_intro};
 
 std::string line(std::string& rest) {
     const std::size_t end = rest.find('\n');

@@ -220,7 +220,9 @@ class Game:
             self.terminal, child = pty.openpty()
             streams = dict(stdin=child, stdout=child, stderr=child)
         else:
-            streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            # Standard output to a file in the folder, where a test may read it.
+            self.stdout_path = os.path.join(self.folder, "stdout.txt")
+            streams = dict(stdin=subprocess.DEVNULL, stdout=open(self.stdout_path, "wb"), stderr=subprocess.PIPE)
         self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env, **streams)
         if terminal:
             os.close(child)

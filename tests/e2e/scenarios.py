@@ -937,3 +937,81 @@ def losing_focus_holds_a_round_until_a_key(ctx):
     finally:
         xev.terminate()
         xev.wait(timeout=5)
+
+
+def free_port():
+    import socket
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def join_address(game, timeout=15):
+    """The line the host's game prints once its room has a code."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        with open(game.stdout_path) as f:
+            for line in f:
+                if line.startswith("ws://"):
+                    return line.strip()
+        if game.proc.poll() is not None:
+            raise AssertionError("the host ended before its room had a code: " + game.stderr_text())
+        time.sleep(0.1)
+    raise AssertionError("no join address within %d s" % timeout)
+
+
+@scenario
+def two_windows_play_a_round_online(ctx):
+    rooms = os.path.join(os.path.dirname(ctx.binary), "strandor-rooms")
+    if not os.path.exists(rooms):
+        raise Skip("strandor-rooms is not built")
+    port = free_port()
+    server = subprocess.Popen([rooms, "--listen", "127.0.0.1:%d" % port],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        font = ctx.font
+        host = ctx.game(settings_file(**dict(MATCH, rounds=1)),
+                        args=("--host", "ws://127.0.0.1:%d" % port, "--name", "Ann",
+                              "--record", "online.replay")).start()
+        address = join_address(host)
+        assert address.startswith("ws://127.0.0.1:%d/" % port), address
+        # The guest has no settings of its own: the host's are the session's.
+        guest = ctx.game(None, args=("--join", address, "--name", "Bob", "--record", "online.replay")).start()
+        host.wait_window()
+        guest.wait_window()
+        # The room measures round trips while it fills; then the host's Enter starts.
+        time.sleep(2.0)
+        joined = time.time()
+        host.keys("Return")
+        for game in (host, guest):
+            game.wait_for(main_menu_shown(font), timeout=40, what="the main menu")
+        host.keys("Return")
+        guest.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 1", rgb8(63, 20, 20)),
+                       what="the name prompt of cycle 1 on the guest")
+        host.type("Ann")
+        host.keys("Return")
+        host.wait_for(lambda f: font.text_matches(f, 4, 7, "Cycle 2", rgb8(20, 63, 20)),
+                      what="the name prompt of cycle 2 on the host")
+        guest.type("Bob")
+        guest.keys("Return")
+        guest.wait_for(countdown_digit_showing, timeout=20, what="the countdown on the guest")
+        print("e2e: from the host's Enter to the countdown: %.1f s" % (time.time() - joined))
+        # The host's Q turns its own cycle, cycle 1, back into its trail.
+        play_round_cycle_one_turns_back(host)
+        guest.wait_for(standings_shown(font, True), what="the final standings on the guest")
+        guest.keys("space")
+        host.wait_for(lambda f: main_menu_shown(font)(f) and cursor_row(font, f, range(18, 22)) == 18,
+                      what="the main menu after the match")
+        host.keys("Down", "Down", "Down", "Return")
+        assert host.wait_exit(20) == 0, host.stderr_text()
+        assert guest.wait_exit(20) == 0, guest.stderr_text()
+        assert not os.path.exists(guest.settings_path), "the guest's folder got a settings file"
+        with open(os.path.join(host.folder, "online.replay"), "rb") as a, \
+                open(os.path.join(guest.folder, "online.replay"), "rb") as b:
+            assert a.read() == b.read(), "the two windows recorded different sessions"
+        assert_replay_ok(host, "online.replay", 1)
+    finally:
+        server.terminate()
+        server.wait(timeout=10)

@@ -56,14 +56,25 @@ void steer(PeerPlan& p, double play) {
     p.keys.presses.push_back({play + 4.25, "w"});
 }
 
-std::vector<PeerPlan> plans_for(int players, double vanish = 0, int who = -1) {
-    std::vector<PeerPlan> plans(static_cast<std::size_t>(players));
-    for (int i = 0; i < players; ++i) plans[static_cast<std::size_t>(i)].name = "P" + std::to_string(i + 1);
+double first_round(int players) {
+    double play = 0;
+    whole_session(players, play);
+    return play;
+}
+
+// `watchers` come after the players.
+std::vector<PeerPlan> plans_for(int players, int watchers = 0, double vanish = 0, int who = -1) {
+    std::vector<PeerPlan> plans(static_cast<std::size_t>(players + watchers));
+    for (int i = 0; i < players + watchers; ++i) {
+        plans[static_cast<std::size_t>(i)].name = "P" + std::to_string(i + 1);
+        plans[static_cast<std::size_t>(i)].watcher = i >= players;
+    }
     if (who >= 0) plans[static_cast<std::size_t>(who)].vanish_at = vanish;
     Dealer d{plans, 0, std::vector<bool>(plans.size())};
     double play = 0;
     d.deal(whole_session(players, play));
     for (PeerPlan& p : plans) {
+        if (p.watcher) continue;
         if (p.vanish_at == 0 || p.vanish_at > play + 5) steer(p, play);
         std::stable_sort(p.keys.presses.begin(), p.keys.presses.end(),
                          [](const Press& a, const Press& b) { return a.at < b.at; });
@@ -107,12 +118,24 @@ std::string describe(const SessionRun& run) {
     return text;
 }
 
+// The replay checks as --check checks it, to the end the recording has
+// (one that ended with the session's end checks as a closed window's).
+void expect_checks(const std::string& replay) {
+    const Ended checked = check(replay);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("end of the session at"), std::string::npos) << checked.output;
+    EXPECT_EQ(checked.output.find("differ"), std::string::npos) << checked.output;
+}
+
 class WholeSession : public ::testing::TestWithParam<int> {};
 
+// The three-player session has a watcher too: it plays the same game.
 TEST_P(WholeSession, EveryMachineRecordsTheSameReplayAndItChecks) {
     const int players = GetParam();
-    const SessionRun run = run_session(plans_for(players), settings_for(players), kRough, 120000, 7 + players);
-    ASSERT_EQ(run.peers.size(), static_cast<std::size_t>(players));
+    const int watchers = players == 3 ? 1 : 0;
+    const SessionRun run =
+        run_session(plans_for(players, watchers), settings_for(players), kRough, 120000, 7 + players);
+    ASSERT_EQ(run.peers.size(), static_cast<std::size_t>(players + watchers));
     for (std::size_t i = 0; i < run.peers.size(); ++i) {
         EXPECT_EQ(run.peers[i].status, 0) << describe(run);
         EXPECT_EQ(run.peers[i].replay, run.peers[0].replay) << "peer " << i + 1 << "\n" << describe(run);
@@ -122,11 +145,61 @@ TEST_P(WholeSession, EveryMachineRecordsTheSameReplayAndItChecks) {
     EXPECT_GE(count(replay, RecordKind::Checkpoint), 3) << describe(run);
     EXPECT_EQ(count(replay, RecordKind::SettingsSaved), 1);
     EXPECT_EQ(count(replay, RecordKind::SettingsRead), 2);
-    const Ended checked = check(replay);
-    EXPECT_EQ(checked.status, 0) << checked.output;
-    EXPECT_NE(checked.output.find("end of the session at"), std::string::npos) << checked.output;
+    expect_checks(replay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeSession, ::testing::Values(2, 3, 4));
+
+TEST(Drops, APlayerWhoLeavesInARoundBecomesTheComputersCycleOnEveryMachine) {
+    // The third player's machine stops dead just after the first countdown.
+    const double vanish = first_round(3) + 4.2;
+    const SessionRun run = run_session(plans_for(3, 0, vanish, 2), settings_for(3), kRough, 120000, 21);
+    ASSERT_EQ(run.peers.size(), 3u);
+    EXPECT_EQ(run.peers[2].status, 42) << describe(run);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(run.peers[i].status, 0) << describe(run);
+    EXPECT_EQ(run.peers[1].replay, run.peers[0].replay) << describe(run);
+    const std::string& replay = run.peers[0].replay;
+    // Handed over where it dropped, and again at each later round's start.
+    EXPECT_GE(count(replay, RecordKind::Computer), 2) << describe(run);
+    EXPECT_GE(count(replay, RecordKind::Checkpoint), 3) << describe(run);
+    expect_checks(replay);
+}
+
+TEST(Drops, TheHostLeavingEndsTheSessionEverywhereAndEveryReplayChecks) {
+    const SessionRun run = run_session(plans_for(3, 0, kMenu + 3, 0), settings_for(3), kRough, 60000, 33);
+    ASSERT_EQ(run.peers.size(), 3u);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(run.peers[i].status, 1) << describe(run);
+        EXPECT_NE(run.peers[i].errors.find("the session ended: the host left (at tick "), std::string::npos)
+            << describe(run);
+        EXPECT_EQ(run.peers[i].replay, run.peers[1].replay) << describe(run);
+    }
+    expect_checks(run.peers[1].replay);
+}
+
+TEST(Desync, APlantedDifferenceStopsEveryMachineNamingTheTick) {
+    std::vector<PeerPlan> plans = plans_for(3);
+    const double plant = kMenu + 2.13;
+    plans[1].plant_at = plant;
+    const SessionRun run = run_session(plans, settings_for(3), kRough, 60000, 45);
+    ASSERT_EQ(run.peers.size(), 3u);
+    const auto planted = static_cast<std::int64_t>(plant * 100);
+    // The first hash at or after the change.
+    const std::int64_t named = (planted + online::kHashEvery - 1) / online::kHashEvery * online::kHashEvery;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(run.peers[i].status, 1) << describe(run);
+        EXPECT_NE(run.peers[i].errors.find("out of step at tick " + std::to_string(named)), std::string::npos)
+            << describe(run);
+        // Within 50 ticks, D and a round trip of the change (at most 100 ms here).
+        const std::vector<ReplayRecord> records = records_of(run.peers[i].replay);
+        ASSERT_FALSE(records.empty());
+        ASSERT_EQ(records.back().kind, RecordKind::End);
+        EXPECT_LE(records.back().time / online::kTickUnits, planted + online::kHashEvery + run.delay + 10)
+            << describe(run);
+    }
+    // The machines without the fault recorded what they played.
+    expect_checks(run.peers[0].replay);
+    expect_checks(run.peers[2].replay);
+}
 
 }  // namespace

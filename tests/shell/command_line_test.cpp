@@ -46,6 +46,14 @@ TEST(CommandLineTest, ParsesTheOptionsAndRefusesAnythingElse) {
         {{"--user"}, false, false, false, "unknown option '--user'"},
         // The first fault stops the reading: nothing after it is acted on.
         {{"--bogus", "--help"}, false, false, false, "unknown option '--bogus'"},
+        {{"--host", "--join", "ws://a:1/KOBARI"}, false, false, false,
+         "options '--host', '--join' and '--watch' do not go together"},
+        {{"--host", "--host"}, false, false, false, "option '--host' is given twice"},
+        {{"--host="}, false, false, false, "option '--host' needs [URL]"},
+        {{"--watch", "ws://a:1/KOBARI", "--replay", "x"}, false, false, false,
+         "option '--replay' does not go with online play"},
+        {{"--watch", "ws://a:1/KOBARI", "--name", "Ann"}, false, false, false, "option '--name' needs --host or --join"},
+        {{"--name", "Ann"}, false, false, false, "option '--name' needs --host or --join"},
     };
     for (const ParseCase& c : cases) {
         const CommandLine asked = parse_command_line(c.args);
@@ -76,6 +84,26 @@ TEST(CommandLineTest, AnOptionWithAValueTakesTheNextArgumentOrWhatFollowsTheEqua
         EXPECT_EQ(asked.replay, c.replay) << c.args[0];
         EXPECT_EQ(asked.error, c.error) << c.args[0];
         EXPECT_FALSE(asked.help) << c.args[0];
+    }
+}
+
+TEST(CommandLineTest, HostTakesAnAddressOnlyWhenOneFollows) {
+    const struct {
+        std::vector<std::string> args;
+        std::string host_at, record;
+    } cases[] = {
+        {{"--host"}, "", ""},
+        {{"--host", "ws://10.0.0.2:8000"}, "ws://10.0.0.2:8000", ""},
+        {{"--host=ws://rooms:80"}, "ws://rooms:80", ""},
+        {{"--host", "--record", "a.rec"}, "", "a.rec"},
+        {{"--record", "a.rec", "--host"}, "", "a.rec"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine asked = parse_command_line(c.args);
+        EXPECT_TRUE(asked.host) << c.args.size();
+        EXPECT_EQ(asked.host_at, c.host_at) << c.args.size();
+        EXPECT_EQ(asked.record, c.record) << c.args.size();
+        EXPECT_EQ(asked.error, "") << c.args.size();
     }
 }
 

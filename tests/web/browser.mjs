@@ -949,9 +949,9 @@ test('the_page_link_creates_and_joins_a_room_on_a_real_rooms_server', async ({ c
 // The window beside the twin, for --replay FILE --check.
 const gameProgram = process.env.STRANDOR_PROGRAM || path.resolve(path.dirname(twinProgram), '../../strandor');
 
-// The shipped settings with cycles 1 and 2 human and one round: two players,
+// The shipped settings with four human cycles and one round: four players,
 // and walls that end the round.
-const onlineSettings = Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0\r\n100,5,/, '1,1,0,0\r\n100,1,'), 'latin1');
+const onlineSettings = Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0\r\n100,5,/, '1,1,1,1\r\n100,1,'), 'latin1');
 
 
 async function waitMoment(pages, want, timeout = 20000) {
@@ -999,6 +999,44 @@ function checkReplay(file) {
   }
 }
 
+// The window, on an Xvfb display of its own, in `folder`; keys by xdotool
+// into its focused window.
+async function startWindow(folder, args) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp', '-noreset'],
+                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => { text += d; if (text.includes('\n')) resolve(text.trim()); });
+    xvfb.on('exit', () => reject(new Error('Xvfb ended')));
+    setTimeout(() => reject(new Error('Xvfb did not start')), 20000);
+  });
+  const env = { ...process.env, DISPLAY: ':' + display, SDL_AUDIODRIVER: 'dummy' };
+  delete env.WAYLAND_DISPLAY;
+  delete env.SDL_VIDEODRIVER;
+  const game = spawn(gameProgram, args, { cwd: folder, env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  game.stderr.on('data', (d) => { stderr += d; });
+  const exited = new Promise((resolve) => game.on('exit', (code) => resolve(code)));
+  const xdotool = (...a) => execFileSync('xdotool', a, { env, stdio: ['ignore', 'pipe', 'ignore'], timeout: 10000 }).toString();
+  const window = {
+    exited, stderr: () => stderr,
+    keys(...names) { for (const n of names) xdotool('key', '--clearmodifiers', n); },
+    type(text) { xdotool('type', '--delay', '60', text); },
+    close() { game.kill(); xvfb.kill(); },
+  };
+  for (let i = 0; i < 200; ++i) {
+    let ids = '';
+    try { ids = xdotool('search', '--onlyvisible', '--name', '^Strandor$').trim(); } catch (e) {}
+    if (ids) {
+      xdotool('windowfocus', '--sync', ids.split('\n')[0]);
+      return window;
+    }
+    await pause(100);
+  }
+  window.close();
+  throw new Error(`no game window: ${stderr}`);
+}
+
 // Hostile clients in the room's midst, through the browser's own WebSocket:
 // each must be cut off within a few seconds. Resolves to [name, closed, ms].
 function hostileClients(page, ws, code) {
@@ -1024,15 +1062,16 @@ function hostileClients(page, ws, code) {
   }, ws, code);
 }
 
-// Two pages make a room and play a round in it through "Play online" (names
-// typed at the game's prompts, the countdown, a turn by each player, crashes
-// at the walls), one over plain http by another name (not a secure
-// context); hostile clients are cut off meanwhile and a watcher comes in
-// the middle of the round. Every page's recording is the same, byte for
-// byte, checks on the native twin, and the watcher ends on the same screen.
-test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async ({ check }) => {
+// Two pages make a room through "Play online" and two windows join it
+// (--join); the four play a round (names typed at the game's prompts, the
+// countdown, a turn by each player, crashes at the walls). One page comes
+// over plain http by another name (not a secure context) and plays by
+// touch; hostile clients are cut off meanwhile and a watcher comes in the
+// middle of the round. Every recording is the same, byte for byte, and
+// checks on the native twin, and the watcher ends on the same screen.
+test('two_pages_and_two_windows_play_a_round_online_with_a_watcher_and_hostile_clients', async ({ check }) => {
   const rooms = startRooms();
-  const browsers = [];
+  const browsers = [], windows = [];
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'strandor-online-'));
   try {
     const base = await rooms.address, ws = base.replace('http', 'ws');
@@ -1048,10 +1087,16 @@ test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async (
     const plain = base.replace('127.0.0.1', 'strandor.test');
     await goOnline(guest, plain, 'Bob', code);
     check(new URL(guest.url()).pathname === `/${code}`, `the guest's page is at ${guest.url()}`);
-    await host.waitForFunction(() => Array.from(document.querySelectorAll('#room-players li')).filter((li) => / ms$/.test(li.textContent)).length === 2,
-                               { timeout: 10000 });
+    await host.waitForFunction(() => document.querySelectorAll('#room-players li').length === 2, { timeout: 10000 });
+    for (const name of ['Cy', 'Di']) {
+      const own = path.join(folder, name);
+      fs.mkdirSync(own);
+      windows.push({ own, game: await startWindow(own, ['--join', `${ws}/${code}`, '--name', name, '--record', 'online.replay']) });
+    }
+    await host.waitForFunction(() => Array.from(document.querySelectorAll('#room-players li')).filter((li) => / ms$/.test(li.textContent)).length === 4,
+                               { timeout: 20000 });
     const seen = await roomScreen(host), theirs = await roomScreen(guest);
-    check(seen.players[0].startsWith('Ann (host) (you)') && seen.players[1].startsWith('Bob'), `the host's room lists ${seen.players}`);
+    check(['Ann (host) (you)', 'Bob', 'Cy', 'Di'].every((n, i) => seen.players[i].startsWith(n)), `the host's room lists ${seen.players}`);
     check(seen.start && !theirs.start, `Start shows for the host ${seen.start} and the guest ${theirs.start}`);
     check(theirs.insecure && !seen.insecure, `the plain http page says it cannot have pads: ${theirs.insecure}, the localhost page: ${seen.insecure}`);
     const joinedAt = Date.now();
@@ -1081,11 +1126,18 @@ test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async (
     await guest.waitForSelector('#name-form:not([hidden])', { timeout: 5000 });
     await guest.type('#name', 'Bob');
     await guest.tap('#name-form button');
+    await host.waitForFunction(() => Module.strandor.lastGuide().prompt === 3, { polling: 20, timeout: 10000 });
+    windows[0].game.type('Cy');
+    windows[0].game.keys('Return');
+    await host.waitForFunction(() => Module.strandor.lastGuide().prompt === 4, { polling: 20, timeout: 10000 });
+    windows[1].game.type('Di');
+    windows[1].game.keys('Return');
     await waitMoment([host, guest], 'countdown');
     await waitMoment([host, guest], 'round', 10000);
     // Each player turns its own cycle: the host with cycle 1's keys, the
     // guest with the one pair of zones its page shows, its own cycle's.
     await host.keyboard.press('q');
+    for (const w of windows) w.game.keys('q');
     const zones = await guest.$$eval('#zones .zone', (all) => all.map((z) => {
       const r = z.getBoundingClientRect();
       return { cycle: z.dataset.cycle, side: z.dataset.side, at: [r.x + r.width / 2, r.y + r.height / 2] };
@@ -1122,11 +1174,21 @@ test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async (
       await page.waitForSelector('#report:not([hidden])', { timeout: 90000 }).catch(async () => {
         throw new Error(`the ${who}'s page did not end: at ${await moment(page)}, ${await page.$eval('#hint', (e) => e.textContent)}`);
       });
+    for (const w of windows) {
+      const status = await Promise.race([w.game.exited, pause(20000).then(() => 'still running')]);
+      check(status === 0, `a window ended with ${status}: ${w.game.stderr()}`);
+    }
     const kept = [await keptReplay(host, folder, 'host.replay'), await keptReplay(guest, folder, 'guest.replay'),
                   await keptReplay(watcher, folder, 'watcher.replay')];
     check(kept[0].bytes.length > 100, `the host kept a replay of ${kept[0].bytes.length} bytes`);
     check(kept[1].bytes.equals(kept[0].bytes), 'the guest\'s replay differs from the host\'s');
     check(kept[2].bytes.equals(kept[0].bytes), 'the watcher\'s replay differs from the host\'s');
+    for (const w of windows) {
+      const file = path.join(w.own, 'online.replay');
+      const bytes = fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
+      check(bytes.equals(kept[0].bytes), `the window's replay in ${path.basename(w.own)} differs from the host page's`);
+      kept.push({ file, bytes });
+    }
     for (const k of kept) { const why = checkReplay(k.file); check(!why, why); }
     const screens = await Promise.all([host, guest, watcher].map(pageScreen));
     check(screens[1].pixels === screens[0].pixels && screens[2].pixels === screens[0].pixels &&
@@ -1135,6 +1197,7 @@ test('two_pages_play_a_round_online_with_a_watcher_and_hostile_clients', async (
                 hostile.map(([n, , ms]) => `${n} ${ms} ms`).join(', ') + `; replays ${kept[0].bytes.length} bytes`);
   } finally {
     rooms.kill();
+    for (const w of windows) w.game.close();
     for (const b of browsers) await b.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }

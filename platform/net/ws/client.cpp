@@ -1,5 +1,8 @@
 #include "platform/net/ws/client.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -42,9 +45,15 @@ struct WsClient {
     std::deque<std::string> inbox;
     LinkStatus status = LinkStatus::Connecting;
     std::string why;
+    int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // readable while something waits
 
     std::thread thread;
 };
+
+void wake_up(WsClient& c) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = write(c.wake, &one, sizeof one);
+}
 
 void set_closed(WsClient& c, const std::string& why) {
     std::lock_guard lock(c.mutex);
@@ -52,6 +61,7 @@ void set_closed(WsClient& c, const std::string& why) {
     c.status = LinkStatus::Closed;
     c.why = why;
     c.changed.notify_all();
+    wake_up(c);
 }
 
 void close_link(WsClient& c) {
@@ -90,6 +100,7 @@ void read_next(WsClient& c) {
             const auto data = c.buffer.data();
             c.inbox.emplace_back(static_cast<const char*>(data.data()), data.size());
             c.changed.notify_all();
+            wake_up(c);
         }
         c.buffer.consume(c.buffer.size());
         read_next(c);
@@ -145,7 +156,12 @@ bool op_send(void* state, std::string_view message) {
 bool op_receive(void* state, std::string& message) {
     auto& c = *static_cast<WsClient*>(state);
     std::lock_guard lock(c.mutex);
-    if (c.inbox.empty()) return false;
+    if (c.inbox.empty()) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto n = read(c.wake, &count, sizeof count);
+        if (c.status == LinkStatus::Closed) wake_up(c);  // a closed link stays readable
+        return false;
+    }
     message = std::move(c.inbox.front());
     c.inbox.pop_front();
     return true;
@@ -179,6 +195,7 @@ void op_close(void* state) {
     }
     c->ioc.stop();
     c->thread.join();
+    if (c->wake >= 0) close(c->wake);
     delete c;
 }
 
@@ -194,4 +211,9 @@ Link ws_connect(const std::string& host, std::uint16_t port, const std::string& 
     start(*c);
     c->thread = std::thread([c] { c->ioc.run(); });
     return {&kWsOps, c};
+}
+
+int ws_wake_fd(Link link) {
+    if (link.ops != &kWsOps) return -1;
+    return static_cast<WsClient*>(link.state)->wake;
 }
