@@ -907,12 +907,14 @@ async function waitLinkState(page, ok, what, timeout = 10000) {
 // a refusal and a closed server said in the room's words.
 test('the_page_link_creates_and_joins_a_room_on_a_real_rooms_server', async ({ check }) => {
   const rooms = startRooms();
-  const browser = await launchBrowser();
+  // A browser each: a tab behind another is hidden, and a hidden page stops outside a session.
+  const browsers = [];
   try {
     const base = await rooms.address, ws = base.replace('http', 'ws');
     const pages = [];
     for (let i = 0; i < 3; ++i) {
-      const page = await browser.newPage();
+      browsers.push(await launchBrowser());
+      const page = await browsers[i].newPage();
       await page.goto(`${base}/?test`);
       await skipTheIntro(page);
       await waitForMainMenu(page);
@@ -940,7 +942,7 @@ test('the_page_link_creates_and_joins_a_room_on_a_real_rooms_server', async ({ c
     check(/closed|reach/.test(closed.why), `the closed link says ${JSON.stringify(closed.why)}`);
   } finally {
     rooms.kill();
-    await browser.close();
+    for (const b of browsers) await b.close();
   }
 });
 
@@ -1193,6 +1195,12 @@ test('two_pages_and_two_windows_play_a_round_online_with_a_watcher_and_hostile_c
     const screens = await Promise.all([host, guest, watcher].map(pageScreen));
     check(screens[1].pixels === screens[0].pixels && screens[2].pixels === screens[0].pixels &&
           screens[2].palette === screens[0].palette, 'the pages end on different screens');
+    // The page keeps the name for the next time.
+    const again = await browsers[0].newPage();
+    await again.goto(`${base}/`);
+    await again.click('#play-online');
+    const remembered = await again.$eval('#online-name', (e) => e.value);
+    check(remembered === 'Ann', `"Play online" offers the name ${JSON.stringify(remembered)}`);
     console.log(`  from Start to the intro ${toIntro} ms; the skipped intro ${skipTook} ms; game time at ${rates.map((r) => r.toFixed(2))} of the clock; hidden, ${hiddenRan.toFixed(2)} s of game time a second; hostile clients cut off after ` +
                 hostile.map(([n, , ms]) => `${n} ${ms} ms`).join(', ') + `; replays ${kept[0].bytes.length} bytes`);
   } finally {
