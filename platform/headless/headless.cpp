@@ -9,7 +9,6 @@
 #include "platform/files/fatal_report.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
-#include "platform/lockstep/lockstep.h"
 #include "platform/machine/ends.h"
 #include "platform/machine/pacer.h"
 #include "platform/machine/random.h"
@@ -121,7 +120,6 @@ void reset() {
     machine::overlay = {};
     machine::replay = {};
     machine::replay_hooks = &no_replay;
-    machine::lockstep = {};
     use_backend(headless_backend);
     twin = Twin{};
 }

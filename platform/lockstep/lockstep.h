@@ -52,7 +52,17 @@ struct LockstepAsk {
     int start_with = 0;
 };
 
+// What the waits for the room's ticks came to, for benchmarks.
+struct LockstepStats {
+    std::int64_t waits = 0;             // advances that had to wait for a tick
+    std::int64_t stalls_over_100ms = 0;
+    std::int64_t longest_ms = 0;
+    std::int64_t waited_ms = 0;         // in all
+};
+
 // The session's state, one value of the machine like every subsystem's.
+// lockstep_begin starts it afresh (the twin's reset leaves it: a machine in
+// a session is a process of its own, and the fuzzers' twin has none).
 struct Lockstep {
     bool active = false;
     LockstepAsk ask;
@@ -80,6 +90,7 @@ struct Lockstep {
     std::int64_t stall_since_ms = -1;            // the wait for a bundle began
     std::string note;                            // "waiting for NAME", "NAME left: ..."
     std::int64_t note_until_ms = 0;
+    LockstepStats stats;
     bool ended_note = false;                     // the end is on show
     bool key_seen = false;                       // a key came meanwhile
 };

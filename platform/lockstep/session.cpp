@@ -1,5 +1,6 @@
 // The session in front of the machine: its hooks stand before the replay's,
 // its advance before the backend's, its disk before the host's.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -220,7 +221,7 @@ void reach_tick(std::int64_t tick, GameTime wait_began) {
         }
         }
     }
-    if (tick % online::kHashEvery == 0 && !is_watcher()) online::peer_hash(s.peer, tick, confirmed_state_hash());
+    if (tick % online::kHashEvery == 0) online::peer_hash(s.peer, tick, confirmed_state_hash());
     online::peer_forget(s.peer, tick + 1);
 }
 
@@ -228,6 +229,7 @@ void reach_tick(std::int64_t tick, GameTime wait_began) {
 void wait_for_tick(std::int64_t tick, GameTime wait_began) {
     Lockstep& s = session();
     bool waited = false;
+    const std::int64_t since = lockstep_now();
     for (;;) {
         const Advance a = online::peer_advance(s.peer, tick, lockstep_now());
         if (a == Advance::Ended) end_session(wait_began);
@@ -241,8 +243,14 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
     // What the advance declared goes now, not after the wait to the tick's
     // start: the others wait for it, D ticks ahead.
     pump();
+    if (!waited) return;
     // A stall is held game time: the pacer picks up afresh, no burst after it.
-    if (waited) machine::pacer.anchored = false;
+    machine::pacer.anchored = false;
+    const std::int64_t ms = lockstep_now() - since;
+    ++s.stats.waits;
+    s.stats.stalls_over_100ms += ms > 100;
+    s.stats.longest_ms = std::max(s.stats.longest_ms, ms);
+    s.stats.waited_ms += ms;
 }
 
 void session_advance(GameTime target, WaitKind kind) {
@@ -324,7 +332,11 @@ double session_seed(double seed) {
 
 std::string session_key(std::string typed) {
     Lockstep& s = session();
-    if (!machine::input.in_round) s.round_seen = false;
+    if (!machine::input.in_round) {
+        // A hand-over the round had no pass left for is made again at the next one's start.
+        s.round_seen = false;
+        s.for_computer.clear();
+    }
     for (std::string& key : s.due_keys)
         if (machine::keys.size() < kKeyQueueCapacity) machine::keys.push_back(std::move(key));
     s.due_keys.clear();

@@ -194,7 +194,8 @@ void sdl_wait_for_events(std::chrono::nanoseconds timeout) {
     const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
     // Readable, or a signal (a stop signal ends the program in the pump);
     // an online session's link wakes the wait too.
-    const bool woken = ppoll(ready, connection.also >= 0 ? 2 : 1, &wait, nullptr) != 0 && ready[0].revents;
+    const int got = ppoll(ready, connection.also >= 0 ? 2 : 1, &wait, nullptr);
+    const bool woken = got < 0 || (got > 0 && ready[0].revents);
     // Pads are read in the pump, not through the connection: on every wake
     // while one is plugged in, and now and then to notice one plugged in.
     const bool pads_due = SDL_NumJoysticks() > 0 ||

@@ -219,11 +219,13 @@ class Game:
         if terminal:
             self.terminal, child = pty.openpty()
             streams = dict(stdin=child, stdout=child, stderr=child)
+            self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env, **streams)
         else:
-            # Standard output to a file in the folder, where a test may read it.
-            self.stdout_path = os.path.join(self.folder, "stdout.txt")
-            streams = dict(stdin=subprocess.DEVNULL, stdout=open(self.stdout_path, "wb"), stderr=subprocess.PIPE)
-        self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env, **streams)
+            # Standard output to a file beside the folder, where a test may read it.
+            fd, self.stdout_path = tempfile.mkstemp(prefix="strandor-e2e-stdout-")
+            with os.fdopen(fd, "wb") as out:
+                self.proc = subprocess.Popen([self.binary] + self.args, cwd=self.folder, env=self.env,
+                                             stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE)
         if terminal:
             os.close(child)
             self._reader = None
@@ -445,6 +447,9 @@ class Game:
         if getattr(self, "_reader", None) is not None:
             self._reader.join(timeout=5)
             self.proc.stderr.close()
+        if getattr(self, "stdout_path", None):
+            os.unlink(self.stdout_path)
+            self.stdout_path = None
 
 
 def settings_file(modes=(1, 2, 2, 0), speed=100, rounds=5, sound=1, walls=0, self_hit=1,

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/input/input.h"
 #include "platform/lockstep/lockstep.h"
 #include "platform/machine/random.h"
 #include "platform/online/hub.h"
@@ -80,7 +82,31 @@ void faulty_advance(GameTime target, WaitKind kind) {
         machine::random.state ^= 1;
         plan_here.plant_at = 0;
     }
+    if (plan_here.pause_at > 0 && now >= static_cast<GameTime>(plan_here.pause_at * kUnitsPerSecond)) {
+        hold_round();  // what the Pause key does
+        plan_here.pause_at = 0;
+    }
 }
+
+// The twin's waits on the link, and a person who presses a key a while
+// into a pause.
+std::int64_t held_since_ms = -1;
+void idle_and_resume(Link link, int max_ms) {
+    headless_lockstep_device.idle(link, max_ms);
+    if (!machine::lockstep.holding) {
+        held_since_ms = -1;
+        return;
+    }
+    const std::int64_t now = headless_lockstep_device.now_ms();
+    if (held_since_ms < 0) {
+        held_since_ms = now;
+        std::fprintf(stderr, "held by pause %lld at %.2f s\n", static_cast<long long>(machine::lockstep.holding),
+                     static_cast<double>(machine::clock.now) / kUnitsPerSecond);
+    }
+    if (plan_here.resume_after_ms == 0) return;
+    if (now - held_since_ms >= plan_here.resume_after_ms) ::push_key(" ");
+}
+const LockstepDevice test_device = {headless_lockstep_device.now_ms, idle_and_resume, 0};
 
 Backend faulty;
 
@@ -116,7 +142,7 @@ Backend faulty;
     }
     int status = 93;
     try {
-        lockstep_begin(Link{&kFdOps, new FdLink{fd}}, ask, headless_lockstep_device);
+        lockstep_begin(Link{&kFdOps, new FdLink{fd}}, ask, test_device);
         start_up();
     } catch (const headless::ProgramEnd& end) {
         status = end.status;

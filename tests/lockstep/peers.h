@@ -20,6 +20,10 @@ struct PeerPlan {
     double vanish_at = 0;
     // ... or its random state changes (0: never): a planted fault.
     double plant_at = 0;
+    // At this game time (seconds) the Pause key is pressed (0: never).
+    double pause_at = 0;
+    // While held by a pause, a key is pressed after this long (0: never).
+    int resume_after_ms = 0;
     bool watcher = false;
 };
 

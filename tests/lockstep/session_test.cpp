@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lockstep/peers.h"
+#include "lockstep/session_script.h"
 #include "platform/online/protocol.h"
 
 namespace {
@@ -31,31 +32,6 @@ struct Dealer {
     }
 };
 
-// The menus, a save and a load, names, a match of several rounds with Esc at
-// the third round's standings, and Quit to DOS. `play` is when the first
-// round's countdown begins.
-Script whole_session(int players, double& play) {
-    Script k;
-    k.at(kMenu).press(kDown).press("\r");         // Change Setup
-    k.press(kDown, 13).press("\r");               // Save Config
-    k.press(kDown).press("\r");                   // Load Config
-    k.press(kDown).press("\r");                   // Quit Main Menu
-    k.press(kUp).press("\r").wait(0.5);           // Start Game
-    for (int p = 0; p < players; ++p) k.type("P" + std::to_string(p + 1)).press("\r").wait(0.3);
-    play = k.t - 0.3;
-    // No cycle of the computer's: a round ends soon after the humans' cycles hit a wall.
-    for (int round = 0; round < 3; ++round) k.wait(9.0).press(" ").wait(1.5).press(round < 2 ? " " : "\x1b");
-    k.wait(2.0).quit_from_main_menu();
-    return k;
-}
-
-// Every player turns its own cycle with the first set's keys, just after
-// the first round's countdown.
-void steer(PeerPlan& p, double play) {
-    p.keys.presses.push_back({play + 4.05, "q"});
-    p.keys.presses.push_back({play + 4.25, "w"});
-}
-
 double first_round(int players) {
     double play = 0;
     whole_session(players, play);
@@ -75,7 +51,7 @@ std::vector<PeerPlan> plans_for(int players, int watchers = 0, double vanish = 0
     d.deal(whole_session(players, play));
     for (PeerPlan& p : plans) {
         if (p.watcher) continue;
-        if (p.vanish_at == 0 || p.vanish_at > play + 5) steer(p, play);
+        if (p.vanish_at == 0 || p.vanish_at > play + 5) steer(p.keys, play);
         std::stable_sort(p.keys.presses.begin(), p.keys.presses.end(),
                          [](const Press& a, const Press& b) { return a.at < b.at; });
     }
@@ -149,6 +125,26 @@ TEST_P(WholeSession, EveryMachineRecordsTheSameReplayAndItChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeSession, ::testing::Values(2, 3, 4));
+
+// The host pauses in the first round; the guest's key goes on. A pause
+// changes nothing the game does: the replay is the same and checks.
+TEST(Pause, AnyPlayerPausesEveryMachineAndAnyPlayersKeyGoesOn) {
+    std::vector<PeerPlan> plans = plans_for(2);
+    plans[0].pause_at = first_round(2) + 4.15;
+    plans[1].resume_after_ms = 700;
+    const SessionRun run = run_session(plans, settings_for(2), kRough, 120000, 5);
+    ASSERT_EQ(run.peers.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(run.peers[i].status, 0) << describe(run);
+        EXPECT_NE(run.peers[i].errors.find("held by pause 1 at"), std::string::npos) << describe(run);
+        EXPECT_EQ(run.peers[i].errors.find("held by pause 2"), std::string::npos) << describe(run);
+    }
+    // Held at the same moment of the game on both.
+    EXPECT_EQ(run.peers[1].errors, run.peers[0].errors);
+    EXPECT_EQ(run.peers[1].replay, run.peers[0].replay) << describe(run);
+    EXPECT_GE(count(run.peers[0].replay, RecordKind::Checkpoint), 3) << describe(run);
+    expect_checks(run.peers[0].replay);
+}
 
 TEST(Drops, APlayerWhoLeavesInARoundBecomesTheComputersCycleOnEveryMachine) {
     // The third player's machine stops dead just after the first countdown.
