@@ -208,7 +208,7 @@
   function ended(status) {
     if (ask && (!inSession || !report.hidden)) {
       // The room screen, or the session, says why it ended.
-      reportText.textContent = inSession ? 'The session has ended.' : 'You left the room.';
+      reportText.textContent = inSession ? 'The session has ended.' : status === 0 ? 'You left the room.' : 'The room could not be joined.';
       reportHelp.textContent = lastLine.replace(/^strandor: /, '');
       restore.hidden = true;
       report.hidden = false;

@@ -1211,6 +1211,46 @@ test('two_pages_and_two_windows_play_a_round_online_with_a_watcher_and_hostile_c
   }
 });
 
+// The room screen's ways out: a ?room=CODE link joins, a code of no room is
+// refused in the room's words, Esc leaves the room as in the window, and
+// Leave goes back to the plain page, which plays at one keyboard again.
+test('the_room_screen_joins_by_a_room_link_says_a_refusal_and_leaves_by_esc_or_leave', async ({ check }) => {
+  const rooms = startRooms();
+  const browsers = [];
+  try {
+    const base = await rooms.address;
+    for (let i = 0; i < 3; ++i) browsers.push(await launchBrowser());
+    const [host, guest, stranger] = await Promise.all(browsers.map((b) => b.newPage()));
+    await goOnline(host, base, 'Ann');
+    await host.waitForFunction(() => /^Room [A-Z]{6}$/.test(document.getElementById('room-title').textContent), { timeout: 10000 });
+    const code = (await roomScreen(host)).title.slice(5);
+    await guest.goto(`${base}/`);
+    await guest.evaluate(() => localStorage.setItem('strandor/name', 'Bob'));
+    await guest.goto(`${base}/?room=${code.toLowerCase()}`);
+    for (const page of [host, guest])
+      await page.waitForFunction(() => document.querySelectorAll('#room-players li').length === 2, { timeout: 10000 });
+    const listed = (await roomScreen(guest)).players;
+    check(listed.length === 2 && listed[1].startsWith('Bob (you)'), `?room= joined as ${JSON.stringify(listed)}`);
+    await goOnline(stranger, base, 'Cy', code.startsWith('BA') ? 'DODODO' : 'BABABA');
+    await stranger.waitForSelector('#report:not([hidden])', { timeout: 10000 });
+    const refused = await stranger.$eval('#report-help', (e) => e.textContent);
+    check(/refused/.test(refused), `a room that is not there says ${JSON.stringify(refused)}`);
+    await guest.keyboard.press('Escape');
+    await guest.waitForSelector('#report:not([hidden])', { timeout: 10000 });
+    check(await guest.$eval('#report-text', (e) => e.textContent) === 'You left the room.', 'Esc in the room screen');
+    await host.waitForFunction(() => document.querySelectorAll('#room-players li').length === 1, { timeout: 10000 });
+    await Promise.all([host.waitForNavigation(), host.click('#room-leave')]);
+    check(new URL(host.url()).pathname === '/' && !new URL(host.url()).search, `Leave went to ${host.url()}`);
+    await waitForMainMenu(host).catch(async (e) => {
+      throw new Error(`the plain page: ${await moment(host)}, ${await host.evaluate(() => window.Module && Module._web_game_seconds && Module._web_game_seconds())} s: ${e}`);
+    });
+    check(await host.$eval('#online', (e) => e.hidden), 'the plain page shows the room screen');
+  } finally {
+    rooms.kill();
+    for (const b of browsers) await b.close();
+  }
+});
+
 // ---- touch screens ----------------------------------------------------------------
 
 const PHONE = { width: 412, height: 915, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
