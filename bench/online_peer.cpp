@@ -131,10 +131,13 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     std::fprintf(stderr,
                  "online_peer: seat %d of %zu, D %d, %lld ticks, %lld waits over 100 ms (longest %lld ms), "
-                 "%.1f s waited in %lld waits, %.1f s\n",
+                 "%.1f s waited in %lld waits, %.1f s; the session came %lld ms after the hello, its first tick "
+                 "%lld ms after that\n",
                  s.peer.session.seat, s.peer.session.seats.size(), s.peer.session.delay,
                  static_cast<long long>(s.next_tick), static_cast<long long>(s.stats.stalls_over_100ms),
                  static_cast<long long>(s.stats.longest_ms), static_cast<double>(s.stats.waited_ms) / 1000,
-                 static_cast<long long>(s.stats.waits), seconds);
+                 static_cast<long long>(s.stats.waits), seconds,
+                 static_cast<long long>(s.stats.session_ms - s.stats.begun_ms),
+                 static_cast<long long>(s.stats.first_tick_ms - s.stats.session_ms));
     return status;
 }

@@ -58,6 +58,9 @@ struct LockstepStats {
     std::int64_t stalls_over_100ms = 0;
     std::int64_t longest_ms = 0;
     std::int64_t waited_ms = 0;         // in all
+    std::int64_t begun_ms = 0;          // lockstep_begin was called
+    std::int64_t session_ms = 0;        // the room's Session came
+    std::int64_t first_tick_ms = 0;     // game time passed the start of tick 0
 };
 
 // The session's state, one value of the machine like every subsystem's.

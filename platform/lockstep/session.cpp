@@ -240,6 +240,7 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
         idle();
     }
     s.stall_since_ms = -1;
+    if (tick == 0) s.stats.first_tick_ms = lockstep_now();
     // What the advance declared goes now, not after the wait to the tick's
     // start: the others wait for it, D ticks ahead.
     pump();
@@ -402,7 +403,10 @@ void session_ended_on_request(int status, int signal) {
 
 bool session_takes_pause() {
     Lockstep& s = session();
-    if (s.started && !is_watcher()) online::peer_press(s.peer, {EventKind::Pause, 0});
+    if (!s.started || is_watcher()) return true;
+    // Pause again while held goes on, as any key does.
+    if (s.holding) online::peer_resume(s.peer, s.holding, lockstep_now());
+    else online::peer_press(s.peer, {EventKind::Pause, 0});
     return true;
 }
 
@@ -498,8 +502,8 @@ std::vector<std::string> lockstep_room_lines() {
     lines.push_back("Room " + p.code);
     lines.push_back(lockstep_join_address());
     for (const online::LobbySeat& seat : p.lobby.seats)
-        lines.push_back(std::to_string(seat.seat) + " " + seat.name +
-                        (seat.round_trip_ms ? "  " + std::to_string(seat.round_trip_ms) + " ms" : ""));
+        lines.push_back(std::to_string(seat.seat) + ". " + seat.name +
+                        (seat.round_trip_ms ? ", " + std::to_string(seat.round_trip_ms) + " ms" : ""));
     if (p.lobby.watchers) lines.push_back(std::to_string(p.lobby.watchers) + " watching");
     if (is_host()) lines.push_back(s.peer.start_asked ? "Starting ..." : "Enter starts, Esc leaves");
     else lines.push_back("Waiting for the host; Esc leaves");
@@ -524,6 +528,7 @@ void lockstep_begin(Link link, const LockstepAsk& ask, const LockstepDevice& dev
     s.paced.advance = session_advance;
     machine::backend = &s.paced;
 
+    s.stats.begun_ms = lockstep_now();
     const online::Role role = ask.role;
     online::peer_hello(s.peer, role, ask.code, ask.name.substr(0, online::kMaxNameBytes), kProgramVersion,
                        lockstep_now());
@@ -554,5 +559,5 @@ void lockstep_begin(Link link, const LockstepAsk& ask, const LockstepDevice& dev
     }
     hide_overlay();
     s.started = true;
-    s.heard_ms = lockstep_now();
+    s.heard_ms = s.stats.session_ms = lockstep_now();
 }

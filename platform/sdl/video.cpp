@@ -11,6 +11,7 @@
 
 #include "platform/machine/game_time.h"
 #include "platform/present/frame_latch.h"
+#include "platform/lockstep/lockstep.h"
 #include "platform/present/overlay.h"
 #include "platform/present/present_path.h"
 #include "platform/screen/screen.h"
@@ -127,6 +128,13 @@ bool show(const Picture& picture) {
 
 Picture current_picture() {
     const ScreenModel& s = machine::screen;
+    // Before the game has drawn anything (an online session's room screen),
+    // the overlay lies over a black picture of the game's size.
+    if (s.width == 0 && lockstep_active()) {
+        static const std::vector<std::uint8_t> black(320 * 200, 0);
+        static const std::array<Rgb6, 256> dark{};
+        return {current_frame(), 320, 200, black.data(), &dark};
+    }
     return {current_frame(), s.width, s.height, s.pixels.data(), &s.palette};
 }
 

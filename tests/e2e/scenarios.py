@@ -983,6 +983,11 @@ def two_windows_play_a_round_online(ctx):
         guest.wait_window()
         # The room measures round trips while it fills; then the host's Enter starts.
         time.sleep(2.0)
+        # The room screen: its lines over black, before anything of the game.
+        for game in (host, guest):
+            game.wait_for(lambda f: any(sum(f.at(x, y)) > 400 for x in range(0, 320, 2) for y in range(60, 140, 2)),
+                          what="the room screen's lines")
+        ctx.screenshot(host, "online_room")
         joined = time.time()
         host.keys("Return")
         for game in (host, guest):

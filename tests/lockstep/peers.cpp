@@ -77,22 +77,32 @@ PeerPlan plan_here;
 void faulty_advance(GameTime target, WaitKind kind) {
     twin_below->advance(target, kind);
     const GameTime now = machine::clock.now;
-    if (plan_here.vanish_at > 0 && now >= static_cast<GameTime>(plan_here.vanish_at * kUnitsPerSecond)) _exit(42);
+    if (plan_here.vanish_at > 0 && now >= static_cast<GameTime>(plan_here.vanish_at * kUnitsPerSecond)) {
+        while (plan_here.freeze) pause();  // until the test kills it
+        _exit(42);
+    }
     if (plan_here.plant_at > 0 && now >= static_cast<GameTime>(plan_here.plant_at * kUnitsPerSecond)) {
         machine::random.state ^= 1;
         plan_here.plant_at = 0;
     }
-    if (plan_here.pause_at > 0 && now >= static_cast<GameTime>(plan_here.pause_at * kUnitsPerSecond)) {
+    std::vector<double>& pauses = plan_here.pauses_at;
+    if (!pauses.empty() && now >= static_cast<GameTime>(pauses.front() * kUnitsPerSecond)) {
         hold_round();  // what the Pause key does
-        plan_here.pause_at = 0;
+        pauses.erase(pauses.begin());
     }
 }
 
 // The twin's waits on the link, and a person who presses a key a while
 // into a pause.
 std::int64_t held_since_ms = -1;
+std::string shown_note;
 void idle_and_resume(Link link, int max_ms) {
     headless_lockstep_device.idle(link, max_ms);
+    // What the overlay says, for the test to read.
+    if (machine::lockstep.note != shown_note) {
+        shown_note = machine::lockstep.note;
+        if (!shown_note.empty()) std::fprintf(stderr, "note: %s\n", shown_note.c_str());
+    }
     if (!machine::lockstep.holding) {
         held_since_ms = -1;
         return;
@@ -104,7 +114,9 @@ void idle_and_resume(Link link, int max_ms) {
                      static_cast<double>(machine::clock.now) / kUnitsPerSecond);
     }
     if (plan_here.resume_after_ms == 0) return;
-    if (now - held_since_ms >= plan_here.resume_after_ms) ::push_key(" ");
+    if (now - held_since_ms < plan_here.resume_after_ms) return;
+    if (machine::lockstep.holding == 1) hold_round();
+    else ::push_key(" ");
 }
 const LockstepDevice test_device = {headless_lockstep_device.now_ms, idle_and_resume, 0};
 
@@ -209,6 +221,7 @@ SessionRun run_session(const std::vector<PeerPlan>& plans, const scripted::Setti
     const std::int64_t t0 = ms_now();
     std::int64_t last_tick = -10;
     std::string code;
+    std::int64_t code_ms = 0;
     for (;;) {
         const std::int64_t now = ms_now() - t0 + 1;
         bool all_done = true;
@@ -217,15 +230,20 @@ SessionRun run_session(const std::vector<PeerPlan>& plans, const scripted::Setti
                 int st = 0;
                 if (waitpid(c.pid, &st, WNOHANG) == c.pid) c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
             }
-            all_done = all_done && c.status != -1;
+            // One planned to vanish may hang: nobody waits for it.
+            all_done = all_done && (c.status != -1 || plans[static_cast<std::size_t>(&c - children.data())].vanish_at > 0);
         }
         if (all_done || now > max_ms) break;
         // A guest may join once the room has its code; the first peer's
         // first message is its Hello, so the code comes from the hub.
-        if (code.empty())
+        if (code.empty()) {
             for (const auto& [room_code, room] : hub.rooms) code = room_code;
+            code_ms = now;
+        }
         for (Child& c : children) {
-            if (&c != &children[0] && !c.told_code && !code.empty()) {
+            // Guests join 300 ms apart, so their seats follow their order.
+            const std::int64_t index = &c - children.data();
+            if (index > 0 && !c.told_code && !code.empty() && now >= code_ms + 300 * index) {
                 send(c.fd, code.data(), code.size(), MSG_NOSIGNAL);
                 c.told_code = true;
             }

@@ -16,13 +16,16 @@ struct PeerPlan {
     std::string name;
     // This peer's keys, at game times.
     scripted::Script keys;
-    // At this game time (seconds) the machine stops dead (0: never)...
+    // At this game time (seconds) the machine stops dead (0: never): it
+    // ends, or with `freeze` it hangs with its link open...
     double vanish_at = 0;
+    bool freeze = false;
     // ... or its random state changes (0: never): a planted fault.
     double plant_at = 0;
-    // At this game time (seconds) the Pause key is pressed (0: never).
-    double pause_at = 0;
-    // While held by a pause, a key is pressed after this long (0: never).
+    // At these game times (seconds) the Pause key is pressed.
+    std::vector<double> pauses_at;
+    // While held by a pause, a key is pressed after this long (0: never):
+    // the Pause key for the first pause, Space for the others.
     int resume_after_ms = 0;
     bool watcher = false;
 };

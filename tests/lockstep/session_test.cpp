@@ -126,18 +126,20 @@ TEST_P(WholeSession, EveryMachineRecordsTheSameReplayAndItChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeSession, ::testing::Values(2, 3, 4));
 
-// The host pauses in the first round; the guest's key goes on. A pause
-// changes nothing the game does: the replay is the same and checks.
+// The host pauses twice in the first round; the guest's Pause key goes on,
+// then its Space. A pause changes nothing the game does: the replay is the
+// same and checks.
 TEST(Pause, AnyPlayerPausesEveryMachineAndAnyPlayersKeyGoesOn) {
     std::vector<PeerPlan> plans = plans_for(2);
-    plans[0].pause_at = first_round(2) + 4.15;
+    plans[0].pauses_at = {first_round(2) + 4.15, first_round(2) + 4.3};
     plans[1].resume_after_ms = 700;
     const SessionRun run = run_session(plans, settings_for(2), kRough, 120000, 5);
     ASSERT_EQ(run.peers.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(run.peers[i].status, 0) << describe(run);
         EXPECT_NE(run.peers[i].errors.find("held by pause 1 at"), std::string::npos) << describe(run);
-        EXPECT_EQ(run.peers[i].errors.find("held by pause 2"), std::string::npos) << describe(run);
+        EXPECT_NE(run.peers[i].errors.find("held by pause 2 at"), std::string::npos) << describe(run);
+        EXPECT_EQ(run.peers[i].errors.find("held by pause 3"), std::string::npos) << describe(run);
     }
     // Held at the same moment of the game on both.
     EXPECT_EQ(run.peers[1].errors, run.peers[0].errors);
@@ -147,12 +149,20 @@ TEST(Pause, AnyPlayerPausesEveryMachineAndAnyPlayersKeyGoesOn) {
 }
 
 TEST(Drops, APlayerWhoLeavesInARoundBecomesTheComputersCycleOnEveryMachine) {
-    // The third player's machine stops dead just after the first countdown.
+    // The third player's machine hangs just after the first countdown: the
+    // others wait for it, say so, and the room drops it after 3 s.
     const double vanish = first_round(3) + 4.2;
-    const SessionRun run = run_session(plans_for(3, 0, vanish, 2), settings_for(3), kRough, 120000, 21);
+    std::vector<PeerPlan> plans = plans_for(3, 0, vanish, 2);
+    plans[2].freeze = true;
+    const SessionRun run = run_session(plans, settings_for(3), kRough, 120000, 21);
     ASSERT_EQ(run.peers.size(), 3u);
-    EXPECT_EQ(run.peers[2].status, 42) << describe(run);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(run.peers[i].status, 0) << describe(run);
+    EXPECT_EQ(run.peers[2].status, -1) << describe(run);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(run.peers[i].status, 0) << describe(run);
+        EXPECT_NE(run.peers[i].errors.find("note: waiting for P3\n"), std::string::npos) << describe(run);
+        EXPECT_NE(run.peers[i].errors.find("note: P3 left: the computer steers cycle 3\n"), std::string::npos)
+            << describe(run);
+    }
     EXPECT_EQ(run.peers[1].replay, run.peers[0].replay) << describe(run);
     const std::string& replay = run.peers[0].replay;
     // Handed over where it dropped, and again at each later round's start.
