@@ -992,6 +992,18 @@ async function keptReplay(page, folder, name) {
   return { file, bytes };
 }
 
+// The same through the page's "Download replay", as a player keeps it.
+async function downloadedReplay(page, folder) {
+  fs.mkdirSync(folder, { recursive: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await page.click('#download-replay');
+  const file = path.join(folder, 'session.replay');
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await pause(50);
+  await cdp.detach();
+  return { file, bytes: fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0) };
+}
+
 function checkReplay(file) {
   try {
     execFileSync(gameProgram, ['--replay', file, '--check'], { stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000 });
@@ -1080,8 +1092,9 @@ test('two_pages_and_two_windows_play_a_round_online_with_a_watcher_and_hostile_c
     for (let i = 0; i < 3; ++i) browsers.push(await launchBrowser({ args: ['--host-resolver-rules=MAP strandor.test 127.0.0.1'] }));
     const [host, guest, watcher] = await Promise.all(browsers.map((b) => b.newPage()));
     await guest.setViewport(PHONE);  // the guest plays by touch
-    // The host's settings are the session's.
-    await host.goto(`${base}/`);
+    // The host's settings are the session's; stored from a file of the site,
+    // where no game starts that stores the shipped ones on a first visit.
+    await host.goto(`${base}/STRANDOR.CFG`);
     await setStoredSettings(host, onlineSettings);
     await goOnline(host, base, 'Ann');
     await host.waitForFunction(() => /^Room [A-Z]{6}$/.test(document.getElementById('room-title').textContent), { timeout: 10000 });
@@ -1122,7 +1135,10 @@ test('two_pages_and_two_windows_play_a_round_online_with_a_watcher_and_hostile_c
     await waitMoment([host, guest], 'name-prompt');
     await host.keyboard.type('Ann');
     await host.keyboard.press('Enter');
-    await guest.waitForFunction(() => Module.strandor.lastGuide().prompt === 2, { polling: 20, timeout: 10000 });
+    await guest.waitForFunction(() => Module.strandor.lastGuide().prompt === 2, { polling: 20, timeout: 10000 }).catch(async (e) => {
+      const said = (p) => p.evaluate(() => JSON.stringify(Module.strandor.lastGuide()) + ' ' + Module._web_game_seconds());
+      throw new Error(`no prompt for cycle 2: the host at ${await said(host)}, the guest at ${await said(guest)}: ${e}`);
+    });
     // The guest's name through the phone's own keyboard, in the page's field.
     await fingers(guest, [[200, 150]]);
     await guest.waitForSelector('#name-form:not([hidden])', { timeout: 5000 });
@@ -1180,7 +1196,7 @@ test('two_pages_and_two_windows_play_a_round_online_with_a_watcher_and_hostile_c
       const status = await Promise.race([w.game.exited, pause(20000).then(() => 'still running')]);
       check(status === 0, `a window ended with ${status}: ${w.game.stderr()}`);
     }
-    const kept = [await keptReplay(host, folder, 'host.replay'), await keptReplay(guest, folder, 'guest.replay'),
+    const kept = [await keptReplay(host, folder, 'host.replay'), await downloadedReplay(guest, path.join(folder, 'guest')),
                   await keptReplay(watcher, folder, 'watcher.replay')];
     check(kept[0].bytes.length > 100, `the host kept a replay of ${kept[0].bytes.length} bytes`);
     check(kept[1].bytes.equals(kept[0].bytes), 'the guest\'s replay differs from the host\'s');
