@@ -1257,9 +1257,7 @@ test('the_room_screen_joins_by_a_room_link_says_a_refusal_and_leaves_by_esc_or_l
     await host.waitForFunction(() => document.querySelectorAll('#room-players li').length === 1, { timeout: 10000 });
     await Promise.all([host.waitForNavigation(), host.click('#room-leave')]);
     check(new URL(host.url()).pathname === '/' && !new URL(host.url()).search, `Leave went to ${host.url()}`);
-    await waitForMainMenu(host).catch(async (e) => {
-      throw new Error(`the plain page: ${await moment(host)}, ${await host.evaluate(() => window.Module && Module._web_game_seconds && Module._web_game_seconds())} s: ${e}`);
-    });
+    await waitMoment([host], 'main-menu', 30000);
     check(await host.$eval('#online', (e) => e.hidden), 'the plain page shows the room screen');
   } finally {
     rooms.kill();
