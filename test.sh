@@ -97,7 +97,7 @@ if stage_ready tests/e2e/run; then
 
     echo "== the same with the game built with AddressSanitizer and UndefinedBehaviorSanitizer"
     if build build/asan-window -DCMAKE_BUILD_TYPE=Debug -DSTRANDOR_SANITIZE=ON -DSTRANDOR_WINDOW=ON \
-            -DSTRANDOR_BENCH=OFF -DSTRANDOR_WERROR=ON -- strandor e2e_glyphs e2e_close_window e2e_pads; then
+            -DSTRANDOR_BENCH=OFF -DSTRANDOR_WERROR=ON -- strandor strandor-rooms e2e_glyphs e2e_close_window e2e_pads; then
         # Mesa's GL driver leaks at exit from a library already unloaded, which
         # LSan cannot name: this run keeps to the window surface, where no GL
         # driver loads, also on a machine with a GPU.
