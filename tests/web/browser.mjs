@@ -1407,12 +1407,15 @@ test('touches_alone_play_a_match_from_the_main_menu_to_the_final_standings', asy
     await pause(300);
     await tap(page, '#screen');  // to the standings
     await pause(300);
-    check(await moment(page) === 'go-on' && !await page.$eval('#go-on', (e) => e.hidden), `round ${round}: no hint at the standings`);
+    await waitForMoment(page, 'go-on', 3000);
+    check(!await page.$eval('#go-on', (e) => e.hidden), `round ${round}: no hint at the standings`);
     await tap(page, '#screen');
   }
   await waitForMoment(page, 'main-menu', 10000);
   check(await page.$eval('#go-on', (e) => e.hidden), 'the hint stays at the main menu');
-  // A key of a real keyboard hides the controls again.
+  // A key of a real keyboard hides the controls again (a while after the
+  // last tap, whose release brings them back once it is over).
+  await pause(300);
   await page.keyboard.press('ArrowDown');
   check(await page.$eval('#touch', (e) => e.hidden), 'the controls stay after a key');
 });
