@@ -23,6 +23,8 @@
   // The keys the page's help names, for a countdown before any round has said them.
   const HELP_KEYS = { 1: ['Q', 'W'], 2: ['B', 'N'], 3: ['=', '\\'], 4: ['\u2193', '\u2192'] };
   let guide = { moment: 'intro', prompt: 0, cycles: [] };
+  // In an online session this page steers its seat's cycle only (0: it watches).
+  let inSession = false, sessionSeat = 0;
   let touchOn = false;
   let picture = { x: 0, y: 0, w: 0, h: 0 };  // the canvas in the stage, CSS pixels
   let slot = null;  // under the picture, where touch controls leave room for a hint
@@ -59,8 +61,15 @@
     showGuide();
   }
 
+  // The human cycles this page steers: in a session seat k steers the k-th.
+  function ownCycles() {
+    if (!inSession) return guide.cycles;
+    const mine = guide.cycles[sessionSeat - 1];
+    return sessionSeat > 0 && mine ? [mine] : [];
+  }
+
   function players() {
-    return ['countdown', 'round', 'paused'].includes(guide.moment) ? Math.max(1, guide.cycles.length) : 1;
+    return ['countdown', 'round', 'paused'].includes(guide.moment) ? Math.max(1, ownCycles().length) : 1;
   }
 
   // The room left for the picture, given the controls' share of the stage.
@@ -197,6 +206,16 @@
   }
 
   function ended(status) {
+    if (ask && (!inSession || !report.hidden)) {
+      // The room screen, or the session, says why it ended.
+      reportText.textContent = inSession ? 'The session has ended.' : status === 0 ? 'You left the room.' : 'The room could not be joined.';
+      reportHelp.textContent = lastLine.replace(/^strandor: /, '');
+      restore.hidden = true;
+      report.hidden = false;
+      online.hidden = true;
+      document.getElementById('again').textContent = 'Back to the page';
+      return;
+    }
     if (!report.hidden) return;
     reportText.textContent = 'The game has ended.';
     reportHelp.textContent = '';
@@ -208,7 +227,7 @@
 
   function turnZones() {
     zones.replaceChildren();
-    const cycles = ['countdown', 'round', 'paused'].includes(guide.moment) ? guide.cycles : [];
+    const cycles = ['countdown', 'round', 'paused'].includes(guide.moment) ? ownCycles() : [];
     for (const c of cycles)
       for (const side of ['left', 'right']) {
         const zone = document.createElement('div');
@@ -300,7 +319,7 @@
   function countdownMarks() {
     marks.replaceChildren();
     if (guide.moment !== 'countdown') return;
-    for (const c of guide.cycles) {
+    for (const c of ownCycles()) {
       if (c.x < 0) continue;
       const [x, y] = at(c.x, c.y), scale = picture.w / 320;
       const dx = Math.sign(c.x - 156), dy = Math.sign(c.y - 76), reach = 34 * scale;
@@ -337,7 +356,7 @@
     };
     goOn.hidden = !(m === 'go-on' || m === 'paused');
     under(goOn, 1);
-    skipIntro.hidden = m !== 'intro';
+    skipIntro.hidden = m !== 'intro' || (inSession && !sessionSeat);
     edge(skipIntro, 1, 1);
     const inRound = ['countdown', 'round', 'paused'].includes(m);
     pad.hidden = inRound || m === 'name-prompt';
@@ -384,6 +403,135 @@
     say('Tap the screen for its controls.');
   }
 
+  // ---- online play -------------------------------------------------------------
+
+  // The page asks for a session by its address: /CODE or ?room=CODE joins,
+  // ?watch=CODE watches, ?online=create makes a room. The game reads the
+  // ask as it starts (Module.page.onlineAsk), so a choice made here loads
+  // the page again at the ask's address; the name is kept in the storage.
+  const NAME = 'strandor/name';
+  const online = document.getElementById('online');
+  const chooser = document.getElementById('chooser');
+  const room = document.getElementById('room');
+  const nameInput = document.getElementById('online-name');
+  const codeInput = document.getElementById('room-code');
+  const roomStart = document.getElementById('room-start');
+  const downloadReplay = document.getElementById('download-replay');
+  const leaveSession = document.getElementById('leave-session');
+  const query = new URLSearchParams(location.search);
+  const codeOf = (text) => (/^[A-Za-z]{6}$/.test(text || '') ? text.toUpperCase() : '');
+  const linked = codeOf(location.pathname.slice(1)) || codeOf(query.get('room'));
+  const ask = query.get('online') === 'create' ? { role: 'create', code: '' }
+    : codeOf(query.get('watch')) ? { role: 'watch', code: codeOf(query.get('watch')) }
+    : linked ? { role: 'join', code: linked } : null;
+  let lastLine = '';
+
+  function storedName() {
+    try { return localStorage.getItem(NAME) || ''; } catch (e) { return ''; }
+  }
+
+  // Printable ASCII, as the room takes names.
+  function cleanName(text) {
+    return text.replace(/[^\x20-\x7e]/g, '').trim().slice(0, 16);
+  }
+
+  // Pads need a secure context: https, or this very machine.
+  for (const line of document.querySelectorAll('.insecure')) {
+    line.textContent = 'This page came over plain http from another machine: the browser gives pads only to a page ' +
+      'over https or on localhost. Keys, touch and sound work.';
+    line.hidden = window.isSecureContext !== false;
+  }
+
+  function go(kind, code) {
+    const name = cleanName(nameInput.value) || 'Player';
+    try { localStorage.setItem(NAME, name); } catch (e) {}
+    // A test's address keeps its test hooks.
+    const test = query.has('test') ? '&test' : '';
+    if (kind === 'create') location.href = '/?online=create' + test;
+    else if (!codeOf(code)) say('A room\'s code is six letters.', true);
+    else if (kind === 'watch') location.href = '/?watch=' + codeOf(code) + test;
+    else location.href = '/' + codeOf(code) + (test ? '?test' : '');
+  }
+
+  function showChooser(code = '') {
+    nameInput.value = storedName();
+    codeInput.value = code;
+    chooser.hidden = false;
+    room.hidden = true;
+    online.hidden = false;
+    (nameInput.value ? codeInput : nameInput).focus();
+  }
+
+  function leave() { location.href = '/' + (query.has('test') ? '?test' : ''); }
+
+  // The room as the game has it (platform/web/room.cpp).
+  function showRoom(r) {
+    if (r.stage === 'session') {
+      inSession = true;
+      sessionSeat = r.watching ? 0 : r.seat;
+      online.hidden = true;
+      downloadReplay.hidden = false;
+      leaveSession.hidden = false;
+      return;
+    }
+    if (inSession) return;
+    chooser.hidden = true;
+    room.hidden = false;
+    online.hidden = false;
+    const title = document.getElementById('room-title'), link = document.getElementById('room-link');
+    const says = document.getElementById('room-says'), list = document.getElementById('room-players');
+    const host = r.seat === 1 && !r.watching;
+    title.textContent = r.code ? `Room ${r.code}` : 'Joining the room \u2026';
+    link.replaceChildren();
+    if (r.code) {
+      const a = document.createElement('a');
+      a.href = a.textContent = `${location.origin}/${r.code}`;
+      link.append('Others join at ', a, ' (or with the code in "Play online")');
+    }
+    list.replaceChildren(...r.players.map((p) => {
+      const item = document.createElement('li');
+      item.dataset.seat = p.seat;
+      item.textContent = `${p.name}${p.seat === 1 ? ' (host)' : ''}${p.seat === r.seat && !r.watching ? ' (you)' : ''}` +
+        (p.ms ? ` \u2014 ${p.ms} ms` : '');
+      return item;
+    }));
+    const watching = r.watchers ? ` ${r.watchers} watching.` : '';
+    if (r.stage === 'refused' || r.stage === 'closed' || r.stage === 'ended') says.textContent = r.why;
+    else if (r.watching) says.textContent = 'You watch when the host starts.' + watching;
+    else if (host) says.textContent = 'Start (or Enter) when everyone is in.' + watching;
+    else says.textContent = 'Waiting for the host to start.' + watching;
+    roomStart.hidden = !host || r.stage !== 'lobby';
+  }
+
+  function downloadSessionReplay() {
+    const bytes = Module.strandor.sessionReplay();
+    if (!bytes) return;
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    a.download = 'session.replay';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+  }
+
+  document.getElementById('play-online').addEventListener('click', () => (inSession ? null : showChooser()));
+  document.getElementById('create-room').addEventListener('click', () => go('create'));
+  document.getElementById('watch-room').addEventListener('click', () => go('watch', codeInput.value));
+  chooser.addEventListener('submit', (e) => {
+    e.preventDefault();
+    go('join', codeInput.value);
+  });
+  document.getElementById('chooser-close').addEventListener('click', () => { online.hidden = true; });
+  // The host's Enter in the room screen, as the window's.
+  roomStart.addEventListener('click', () => Module.strandor.pressKey('Enter', 'Enter'));
+  document.getElementById('room-leave').addEventListener('click', leave);
+  leaveSession.addEventListener('click', leave);
+  downloadReplay.addEventListener('click', downloadSessionReplay);
+  // A link without a name yet asks for one first.
+  if (ask && ask.role !== 'create' && !storedName()) showChooser(ask.code);
+  else if (ask) showRoom({ stage: 'hello', code: '', seat: 0, watching: ask.role === 'watch', players: [], watchers: 0, why: '' });
+
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('download').addEventListener('click', download);
   upload.addEventListener('change', uploaded);
@@ -391,14 +539,27 @@
     Module.strandor.forgetSettingsFile();
     location.reload();
   });
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  document.getElementById('again').addEventListener('click', () => (ask ? leave() : location.reload()));
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   fit();
 
   window.Module = {
     canvas: canvas,
+    // The program's lines (a session's end, a refusal) for the page to show.
+    printErr(text) {
+      lastLine = text;
+      console.warn(text);
+    },
     page: {
+      // "ROLE\nURL\nCODE\nNAME" when the address asks for a session, else ''.
+      onlineAsk() {
+        if (!ask || (ask.role !== 'create' && !storedName())) return '';
+        const server = `${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}`;
+        return [ask.role, server, ask.code, cleanName(storedName()) || 'Player'].join('\n');
+      },
+      room: showRoom,
+      note(text) { say(text, true); },
       toggleFullscreen: toggleFullscreen,
       showReport: showReport,
       ended: ended,

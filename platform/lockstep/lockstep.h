@@ -36,6 +36,8 @@ struct LockstepDevice {
     // How long the end of a session stays on show, unless a key ends it
     // sooner (0: the twin, which shows nothing).
     int end_note_ms;
+    // The page's "Skip intro", reached at its tick on every machine; none elsewhere.
+    void (*skip_intro)() = nullptr;
 };
 extern const LockstepDevice headless_lockstep_device;
 

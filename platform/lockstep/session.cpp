@@ -211,7 +211,10 @@ void reach_tick(std::int64_t tick, GameTime wait_began) {
         case EventKind::Key: s.due_keys.emplace_back(1, static_cast<char>(e.event.value)); break;
         case EventKind::ScanKey: s.due_keys.push_back(std::string(1, '\0') + static_cast<char>(e.event.value)); break;
         case EventKind::Pause: hold_for_pause(++s.pauses, wait_began); break;
-        case EventKind::SkipIntro: break;  // the page's; the game's picture is the same without it
+        case EventKind::SkipIntro:
+            // The page's: it runs the intro unpaced; the game's picture is the same either way.
+            if (s.device.skip_intro) s.device.skip_intro();
+            break;
         case EventKind::Dropped: {
             if (e.event.value < 1 || e.event.value > 4 || s.seat_left[e.event.value]) break;
             s.seat_left[e.event.value] = true;
@@ -246,6 +249,9 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
     }
     s.stall_since_ms = -1;
     if (tick == 0) s.stats.first_tick_ms = lockstep_now();
+    // What the advance declared goes now, not after the wait to the tick's
+    // start: the others wait for it, D ticks ahead.
+    pump();
     if (!waited) return;
     // A stall is held game time: the pacer picks up afresh, no burst after it.
     machine::pacer.anchored = false;
@@ -461,7 +467,7 @@ bool room_full_enough() {
 
 }  // namespace
 
-const LockstepDevice headless_lockstep_device = {steady_ms, twin_idle, 0};
+const LockstepDevice headless_lockstep_device = {steady_ms, twin_idle, 0, nullptr};
 
 std::int64_t lockstep_now() { return session().device.now_ms(); }
 

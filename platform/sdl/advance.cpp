@@ -61,6 +61,14 @@ void sdl_advance(GameTime target, WaitKind kind) {
     target = std::max(target, machine::clock.now);
     if (kind == WaitKind::Tone) sdl_latch_frame();
     Clock::time_point real = Clock::now();
+    if (sdl_skipping()) {
+        pump_if_due(real);
+        pace.anchored = false;
+        machine::clock.now = target;
+        sdl_present_if_due(target);
+        retire_tones(machine::clock.now);
+        return;
+    }
     pace_begin(pace, ns_of(real), machine::clock.now, machine::replay.fast ? 4 : 1);
 
     for (;;) {

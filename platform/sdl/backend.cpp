@@ -22,6 +22,7 @@ void display_mode_changed() {
         sdl_open_pads();
     }
     sdl_mode_changed();
+    sdl_skip_mode_changed();
 }
 
 void palette_written(int, const Rgb6&) {}

@@ -30,7 +30,7 @@ void idle(Link, int max_ms) {
     sdl_also_wake_on(-1);
 }
 
-const LockstepDevice device = {now_ms, idle, 3000};
+const LockstepDevice device = {now_ms, idle, 3000, sdl_skip_intro};
 
 }  // namespace
 

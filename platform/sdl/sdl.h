@@ -109,6 +109,11 @@ void sdl_also_wake_on(int fd);
 // connection.cpp: the X connection's descriptor, or -1 on other systems.
 int sdl_connection_fd(SDL_Window* window);
 
+// skip.cpp: a session's SkipIntro; the intro then runs unpaced and silent.
+void sdl_skip_intro();
+bool sdl_skipping();
+void sdl_skip_mode_changed();
+
 // quiet.cpp: keeps libraries' probing chatter off standard error.
 int sdl_silence_stderr();           // returns what to restore
 void sdl_restore_stderr(int saved);

@@ -18,6 +18,7 @@
 // nothing the game does then depends on how much time passes. The page then
 // rests until an event instead of waking once a refresh, and that time is
 // held as a paused round's is, so the game goes on from where it rested.
+// Not in an online session: there the others wait for this page's ticks.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -84,13 +85,17 @@ double wait_while_hidden(double real) {
 }
 
 // The page has run: it may have been hidden or have lost the focus, or a key
-// may have held the round. A held round keeps the game time it reached.
+// may have held the round. A held round keeps the game time it reached. In
+// an online session neither a hidden tab nor a rest holds game time: the
+// session does, tick by tick, and a hidden tab runs on as far as the browser
+// lets it (the others see "waiting for NAME" when it falls behind).
 double after_page_ran(double real, GameTime target) {
     Pacer& pace = machine::pacer;
     page.page_ran = false;
+    const bool online = web_in_session();
     for (;;) {
-        if (page_hidden()) hold_round();  // in a round only; elsewhere a hidden tab just stops time
-        if (!game_time_held()) return wait_while_hidden(real);
+        if (page_hidden() && !online) hold_round();  // in a round only; elsewhere a hidden tab just stops time
+        if (!game_time_held()) return online ? real : wait_while_hidden(real);
         const GameTime reached =
             pace.anchored ? pace_reached(pace, ns_of(real), machine::clock.now, target) : machine::clock.now;
         web_hold_while_paused();
@@ -103,6 +108,7 @@ double after_page_ran(double real, GameTime target) {
 // and the game has only polled a while with nothing changing.
 bool may_rest(WaitKind kind) {
     return kind == WaitKind::Poll && machine::clock.now - page.busy_at >= kStillFor && !machine::input.in_round &&
+           !web_in_session() &&
            !game_time_held() &&
            machine::screen.mode == DisplayMode::Graphics320 && machine::tones.scheduled.empty() &&
            machine::keys.empty() && !web_present_pending() && !web_pads_connected() && !web_touch_repeating() &&
@@ -125,6 +131,7 @@ double web_yield(double ms, bool at_frame) {
     if (web_pads_connected()) ms = std::min(ms, kPadReadMs);
     page_wait(std::max(ms, 0.0), at_frame, web_present_pending());
     web_read_pads();
+    web_test_pump_link();
     page.page_ran = true;
     page.last_yield = page_clock_ms();
     return page.last_yield;

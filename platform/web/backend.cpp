@@ -37,6 +37,7 @@ bool fatal_report(const std::string& text) {
 EM_JS(void, page_ended, (int status), { Module.strandor.ended(status); });
 
 void exit_program(int status) {
+    web_session_ending();
     web_close_audio();
     page_ended(status);
     emscripten_force_exit(status);

@@ -8,6 +8,7 @@ Module.strandor = (function () {
   const FOLDER = '/strandor';
   const FILE = FOLDER + '/STRANDOR.CFG';
   const STORED = 'strandor/STRANDOR.CFG';
+  const SESSION_REPLAY = FOLDER + '/session.replay';
   const AUDIO_BUFFER = 1024;
   // Silent this long, the audio device rests until the next tone.
   const AUDIO_REST_SECONDS = 1;
@@ -30,6 +31,8 @@ Module.strandor = (function () {
   let touchHeld = 0;  // touch pad controls held down
   let touchRepeat = 0;
   let lastGuide = null;
+  const links = new Map();  // the game's WebSockets by id: platform/web/link.cpp
+  let nextLink = 1;
 
   // Bytes kept as a string of char codes 0..255: any file survives the trip.
   function bytesToText(bytes) {
@@ -378,6 +381,47 @@ Module.strandor = (function () {
     waiting.wake();
   }
 
+  // A link to a rooms server: binary messages, whole and in order, each
+  // handed to the game as it asks (nothing here reads them). Sends before
+  // the handshake wait for it; a message or the close wakes the game's wait.
+  function linkOpen(url) {
+    const id = nextLink++;
+    const link = { socket: null, inbox: [], early: [], status: 0, why: '', opened: false };
+    links.set(id, link);
+    const closed = (why) => {
+      if (link.status === 2) return;
+      link.status = 2;
+      link.why = why;
+      wakeGame();
+    };
+    try {
+      link.socket = new WebSocket(url);
+    } catch (e) {
+      closed(`cannot open ${url}: ${e.message || e}`);
+      return id;
+    }
+    const socket = link.socket;
+    socket.binaryType = 'arraybuffer';
+    socket.onopen = () => {
+      link.status = 1;
+      link.opened = true;
+      for (const m of link.early) socket.send(m);
+      link.early = [];
+      wakeGame();
+    };
+    socket.onmessage = (e) => {
+      // The rooms server sends binary messages only; text would be no message of the game's.
+      link.inbox.push(e.data instanceof ArrayBuffer ? new Uint8Array(e.data) : new Uint8Array(0));
+      wakeGame();
+    };
+    socket.onclose = (e) => {
+      const reason = e.reason ? `: ${e.reason}` : '';
+      closed(link.opened ? `the rooms server closed the link (${e.code}${reason})`
+        : `cannot reach the rooms server at ${url}`);
+    };
+    return id;
+  }
+
   function testHooks() {
     const query = location.search;
     if (!/[?&]test(&|=|$)/.test(query)) return;
@@ -452,6 +496,53 @@ Module.strandor = (function () {
     },
     skipIntro() {
       if (ready && _web_skip_intro()) wakeGame();
+    },
+    // What the page's address asks of online play (web/page.js), read as the game starts.
+    onlineAsk() {
+      return page.onlineAsk ? page.onlineAsk() : '';
+    },
+    // The room for the page's room screen (platform/web/room.cpp).
+    room(json) {
+      if (page.room) page.room(JSON.parse(json));
+    },
+    note(text) {
+      if (page.note) page.note(text);
+    },
+    // The session's replay as written so far (platform/web/online.cpp), or null.
+    sessionReplay() {
+      try {
+        return FS.readFile(SESSION_REPLAY);
+      } catch (e) {
+        return null;
+      }
+    },
+    linkOpen,
+    linkSend(id, bytes) {
+      const link = links.get(id);
+      if (!link || link.status === 2) return false;
+      if (link.status === 0) link.early.push(bytes);
+      else link.socket.send(bytes);
+      return true;
+    },
+    linkNextSize(id) {
+      const link = links.get(id);
+      return link && link.inbox.length ? link.inbox[0].length : -1;
+    },
+    linkTake(id) {
+      return links.get(id).inbox.shift();
+    },
+    linkStatus(id) {
+      const link = links.get(id);
+      return link ? link.status : 2;
+    },
+    linkWhy(id) {
+      const link = links.get(id);
+      return link ? link.why : 'no such link';
+    },
+    linkClose(id) {
+      const link = links.get(id);
+      links.delete(id);
+      if (link && link.socket && link.status !== 2) link.socket.close(1000);
     },
     holdAudio(held) {
       roundHeld = held;

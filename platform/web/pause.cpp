@@ -17,8 +17,10 @@ EM_JS(void, page_hold_audio, (int held), { Module.strandor.holdAudio(!!held); })
 
 }  // namespace
 
-// The page lost the focus or was hidden.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_page_left() { hold_round(); }
+// The page lost the focus or was hidden; an online session plays on.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_left() {
+    if (!web_in_session()) hold_round();
+}
 
 void web_hold_while_paused() {
     page_hold_audio(1);

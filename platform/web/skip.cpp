@@ -17,9 +17,15 @@ bool handed_over = false;
 
 extern "C" EMSCRIPTEN_KEEPALIVE int web_skip_intro() {
     if (handed_over) return 0;
+    if (web_press_skip_intro()) return 0;
+    web_apply_skip_intro();
+    return 1;
+}
+
+void web_apply_skip_intro() {
+    if (handed_over) return;
     skipping = true;
     web_silence_audio();
-    return 1;
 }
 
 bool web_skipping() { return skipping; }

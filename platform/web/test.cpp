@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "platform/machine/build_info.h"
+
 #include "platform/input/input.h"
 #include "platform/machine/game_time.h"
 #include "platform/machine/test_seam.h"
+#include "platform/online/peer.h"
 #include "platform/screen/screen.h"
 #include "platform/web/dom/test_script.h"
 #include "platform/web/web.h"
@@ -21,6 +24,20 @@ struct WebTest {
 };
 
 WebTest test;
+
+// A peer of the online core on the page's own link, pumped by the page's
+// waits while the game runs on: the browser tests try the link against a
+// real rooms server with it.
+struct LinkProbe {
+    bool on = false;
+    online::Peer peer;
+    Link link;
+    std::string json;
+};
+
+LinkProbe probe;
+
+std::int64_t now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
 
 }  // namespace
 
@@ -57,3 +74,35 @@ void web_test_deliver_keys() {
 }
 
 bool web_test_pending() { return test.on && (!test.script.keys.empty() || !test.script.stops.empty()); }
+
+// The driver writes "URL CODE NAME" here (no allocation while the game sleeps).
+char link_field[512];
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* web_test_link_field() { return link_field; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_test_link_hello(int role) {
+    if (!test.on) return;
+    link_field[sizeof link_field - 1] = '\0';
+    std::string words[3];
+    int word = 0;
+    for (const char* c = link_field; *c; ++c) {
+        if (*c == ' ' && word < 2) ++word;
+        else words[word] += *c;
+    }
+    if (probe.on) link_close(probe.link);
+    probe = {};
+    probe.on = true;
+    probe.link = web_link_open(words[0]);
+    online::peer_hello(probe.peer, static_cast<online::Role>(role), words[1], words[2], kProgramVersion, now_ms());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_test_link_state() {
+    std::string why;
+    const LinkStatus status = probe.on ? link_status(probe.link, why) : LinkStatus::Closed;
+    probe.json = web_room_json(probe.peer, status, why);
+    return probe.json.c_str();
+}
+
+void web_test_pump_link() {
+    if (probe.on) peer_pump(probe.peer, probe.link, now_ms());
+}

@@ -6,6 +6,7 @@
 
 #include "platform/machine/backend.h"
 #include "platform/machine/game_time.h"
+#include "platform/net/transport.h"
 #include "platform/sound/tone_queue.h"
 
 // advance.cpp: the backend's advance
@@ -17,6 +18,13 @@ std::int64_t web_clock_ns();
 // `at_frame` the next animation frame end it sooner; a changed screen is
 // drawn on the next frame. Returns the page's clock after, in ms.
 double web_yield(double ms, bool at_frame);
+
+// link.cpp: a WebSocket to ws://HOST:PORT/PATH (or wss://) held by the page.
+Link web_link_open(const std::string& url);
+
+// room.cpp: the room for the page's room screen, as JSON.
+namespace online { struct Peer; }
+std::string web_room_json(const online::Peer& peer, LinkStatus status, const std::string& why);
 
 // video.cpp
 void web_mode_changed();
@@ -47,6 +55,15 @@ bool web_touch_repeating();
 // skip.cpp: the intro runs unpaced and silent until it hands over.
 bool web_skipping();
 void web_skip_mode_changed();
+// From now on (in a session: at the tick of its SkipIntro).
+void web_apply_skip_intro();
+
+// online.cpp: the page in an online session.
+bool web_in_session();
+// The session's "Skip intro" goes to the room; false outside a session.
+bool web_press_skip_intro();
+// The program ends: the page's room screen says how the session ended.
+void web_session_ending();
 
 // settings.cpp: a report about the stored settings file, with the file's
 // own bytes where the report escapes them.
@@ -60,3 +77,6 @@ bool web_test_holds(GameTime target);
 void web_test_deliver_keys();
 // A script still has keys or stops to come.
 bool web_test_pending();
+// The test's own peer on the page's link, if one was asked for: hands it
+// what came and sends what it has.
+void web_test_pump_link();

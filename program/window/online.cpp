@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/files/site_folder.h"
 #include "platform/lockstep/lockstep.h"
-#include "platform/machine/build_info.h"
 #include "platform/net/ws/client.h"
 #include "platform/net/ws/server.h"
 #include "platform/sdl/backend.h"
@@ -41,14 +41,12 @@ std::string lan_address() {
     return found;
 }
 
-// The page, when it is at hand: the package's, or a build's beside this one.
+// The page, when it is at hand: the install's, or a build's beside this one.
 std::string site_folder() {
+    if (std::string installed = installed_site_folder(); !installed.empty()) return installed;
     std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    for (const fs::path& candidate :
-         {fs::path(kDataFolder) / "web", program / kDataFromProgram / "web", program / ".." / "web" / "site"})
-        if (fs::is_regular_file(candidate / "index.html", ec)) return fs::canonical(candidate, ec).string();
-    return "";
+    const fs::path build = fs::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "web" / "site";
+    return fs::is_regular_file(build / "index.html", ec) ? fs::canonical(build, ec).string() : "";
 }
 
 std::string serve(std::string& shown, std::string& why) {

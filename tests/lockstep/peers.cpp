@@ -85,8 +85,11 @@ void faulty_advance(GameTime target, WaitKind kind) {
         machine::random.state ^= 1;
         plan_here.plant_at = 0;
     }
+    static GameTime round_began = -1;
+    if (round_began < 0 && machine::input.in_round) round_began = now;
     std::vector<double>& pauses = plan_here.pauses_at;
-    if (!pauses.empty() && now >= static_cast<GameTime>(pauses.front() * kUnitsPerSecond)) {
+    if (round_began >= 0 && !pauses.empty() &&
+        now >= round_began + static_cast<GameTime>(pauses.front() * kUnitsPerSecond)) {
         hold_round();  // what the Pause key does
         pauses.erase(pauses.begin());
     }

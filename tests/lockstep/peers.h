@@ -22,7 +22,9 @@ struct PeerPlan {
     bool freeze = false;
     // ... or its random state changes (0: never): a planted fault.
     double plant_at = 0;
-    // At these game times (seconds) the Pause key is pressed.
+    // At these game times (seconds from the moment this machine's first
+    // round began: the round's start moves with the input delay the room
+    // chose) the Pause key is pressed.
     std::vector<double> pauses_at;
     // While held by a pause, a key is pressed after this long (0: never):
     // the Pause key for the first pause, Space for the others.

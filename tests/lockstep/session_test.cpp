@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Players, WholeSession, ::testing::Values(2, 3, 4));
 // same and checks.
 TEST(Pause, AnyPlayerPausesEveryMachineAndAnyPlayersKeyGoesOn) {
     std::vector<PeerPlan> plans = plans_for(2);
-    plans[0].pauses_at = {first_round(2) + 4.15, first_round(2) + 4.3};
+    plans[0].pauses_at = {0.45, 0.6};
     plans[1].resume_after_ms = 700;
     const SessionRun run = run_session(plans, settings_for(2), kRough, 120000, 5);
     ASSERT_EQ(run.peers.size(), 2u);

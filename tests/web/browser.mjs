@@ -2,7 +2,7 @@
 // through the DevTools protocol, against the headless twin (web_twin) playing
 // the same script.
 //   node browser.mjs SITE_DIR WEB_TWIN [test ...]
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -10,6 +10,8 @@ import path from 'node:path';
 import { installTestPad, launchBrowser, serve, UNITS_PER_SECOND } from './driver.mjs';
 
 const [site, twinProgram, ...only] = process.argv.slice(2).map((a, i) => (i < 2 ? path.resolve(a) : a));
+// The rooms server beside the twin in the native build, unless named.
+const roomsProgram = process.env.STRANDOR_ROOMS || path.resolve(path.dirname(twinProgram), '../../strandor-rooms');
 const shipped = fs.readFileSync(path.join(site, 'STRANDOR.CFG'));
 const at = (seconds) => Math.round(seconds * UNITS_PER_SECOND);
 
@@ -821,23 +823,30 @@ test('the_sound_plays_in_an_audio_worklet_and_in_a_script_processor_where_the_pa
 
 // ---- the site as served ---------------------------------------------------------
 
-test('the_site_is_served_compressed_by_web_sh_serve_and_the_test_server', async ({ open, check, server }) => {
+// strandor-rooms on a free port of loopback with the page as its site, as
+// ./web.sh serve runs it; `address` resolves to its http://127.0.0.1:PORT.
+function startRooms() {
+  const served = spawn(roomsProgram, ['--listen', '127.0.0.1:0', '--site', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = new Promise((resolve, reject) => {
+    served.stdout.on('data', (d) => { const m = /listening on ([^ \n]+)/.exec(String(d)); if (m) resolve('http://' + m[1]); });
+    served.on('exit', () => reject(new Error('strandor-rooms ended')));
+    setTimeout(() => reject(new Error('strandor-rooms said no address')), 10000);
+  });
+  address.catch(() => {});
+  return { address, kill: () => served.kill() };
+}
+
+test('the_site_is_served_compressed_by_the_rooms_server_and_the_test_server', async ({ open, check, server }) => {
   const zlib = await import('node:zlib');
-  const { spawn } = await import('node:child_process');
   const files = fs.readdirSync(site).filter((f) => !f.endsWith('.gz'));
   for (const file of files) {
     const packed = path.join(site, file + '.gz');
     check(fs.existsSync(packed) && zlib.gunzipSync(fs.readFileSync(packed)).equals(fs.readFileSync(path.join(site, file))),
           `${file}.gz is missing or not the file`);
   }
-  const served = spawn('python3', [new URL('../../tools/serve_site.py', import.meta.url).pathname, site, '0'],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  const served = startRooms();
   try {
-    const address = await new Promise((resolve, reject) => {
-      served.stdout.on('data', (d) => { const m = /http:\/\/[^ \n]+/.exec(String(d)); if (m) resolve(m[0]); });
-      served.on('exit', () => reject(new Error('tools/serve_site.py ended')));
-      setTimeout(() => reject(new Error('tools/serve_site.py said no address')), 10000);
-    });
+    const address = await served.address;
     for (const base of [address.replace(/\/$/, ''), server.url]) {
       for (const [file, type] of [['strandor.wasm', 'application/wasm'], ['strandor.js', 'text/javascript'], ['', 'text/html']]) {
         const packed = await fetch(`${base}/${file}`, { headers: { 'Accept-Encoding': 'gzip' } });
@@ -847,6 +856,10 @@ test('the_site_is_served_compressed_by_web_sh_serve_and_the_test_server', async 
         check(body.equals(fs.readFileSync(path.join(site, file || 'index.html'))), `${base}/${file}: not the file unpacked`);
       }
     }
+    // A room's link is the page.
+    const link = await fetch(`${address}/kobari`);
+    check(link.ok && Buffer.from(await link.arrayBuffer()).equals(fs.readFileSync(path.join(site, 'index.html'))),
+          `${address}/kobari is not the page (${link.status})`);
   } finally {
     served.kill();
   }
@@ -856,6 +869,400 @@ test('the_site_is_served_compressed_by_web_sh_serve_and_the_test_server', async 
   await page.reload();
   check((await wasm).headers()['content-encoding'] === 'gzip', 'the browser got the wasm uncompressed');
   await waitForMainMenu(page);
+});
+
+// ---- online play ------------------------------------------------------------------
+
+async function skipTheIntro(page) {
+  await page.waitForFunction(() => window.Module && Module._web_game_seconds && Module._web_game_seconds() > 0.1,
+                             { polling: 20, timeout: 20000 });
+  await page.evaluate(() => Module.strandor.skipIntro());
+}
+
+// The test's own peer on the page's link (platform/web/test.cpp), pumped by the
+// page's waits: `role` 0 create, 1 join, 2 watch.
+async function linkHello(page, url, role, code, name) {
+  await page.evaluate((words, r) => {
+    stringToUTF8(words, Module._web_test_link_field(), 512);
+    Module._web_test_link_hello(r);
+  }, `${url} ${code} ${name}`, role);
+}
+
+const linkState = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._web_test_link_state())));
+
+async function waitLinkState(page, ok, what, timeout = 10000) {
+  const until = Date.now() + timeout;
+  let state;
+  while (Date.now() < until) {
+    state = await linkState(page);
+    if (ok(state)) return state;
+    await pause(50);
+  }
+  throw new Error(`${what}: the room stands at ${JSON.stringify(state)}`);
+}
+
+// The page's WebSocket against a real strandor-rooms: a room made, joined by
+// its code from a second page, the pings answered at once although the page
+// rests at a still menu (a message ends the page's wait as a key does), and
+// a refusal and a closed server said in the room's words.
+test('the_page_link_creates_and_joins_a_room_on_a_real_rooms_server', async ({ check }) => {
+  const rooms = startRooms();
+  // A browser each: a tab behind another is hidden, and a hidden page stops outside a session.
+  const browsers = [];
+  try {
+    const base = await rooms.address, ws = base.replace('http', 'ws');
+    const pages = [];
+    for (let i = 0; i < 3; ++i) {
+      browsers.push(await launchBrowser());
+      const page = await browsers[i].newPage();
+      await page.goto(`${base}/?test`);
+      await skipTheIntro(page);
+      await waitForMainMenu(page);
+      // The setup menu: nothing moves there, so the page rests.
+      await pressKeys(page, ['ArrowDown', 'Enter']);
+      pages.push(page);
+    }
+    const [host, guest, stranger] = pages;
+    await linkHello(host, ws + '/', 0, '', 'Ann');
+    const made = await waitLinkState(host, (s) => s.stage === 'lobby' && s.code.length === 6, 'the room was not made');
+    check(made.seat === 1, `the host has seat ${made.seat}`);
+    await linkHello(guest, `${ws}/${made.code}`, 1, made.code.toLowerCase(), 'Bob');
+    const both = (s) => s.players.length === 2 && s.players.every((p) => p.ms > 0);
+    for (const page of [host, guest]) {
+      const seen = await waitLinkState(page, both, 'the room never listed both players with round trips');
+      check(seen.players.map((p) => `${p.seat}:${p.name}`).join() === '1:Ann,2:Bob', `the room lists ${JSON.stringify(seen.players)}`);
+      check(seen.players.every((p) => p.ms <= 10), `round trips on loopback ${seen.players.map((p) => p.ms).join(', ')} ms`);
+      console.log(`  round trips seen by ${seen.seat === 1 ? 'the host' : 'the guest'}: ${seen.players.map((p) => p.ms).join(', ')} ms`);
+    }
+    await linkHello(stranger, `${ws}/BADABA`, 1, 'BADABA', 'Cy');
+    const refused = await waitLinkState(stranger, (s) => s.stage === 'refused', 'a room that is not there was not refused');
+    check(/room/i.test(refused.why), `the refusal says ${JSON.stringify(refused.why)}`);
+    rooms.kill();
+    const closed = await waitLinkState(host, (s) => s.stage === 'closed', 'the closed server went unnoticed');
+    check(/closed|reach/.test(closed.why), `the closed link says ${JSON.stringify(closed.why)}`);
+  } finally {
+    rooms.kill();
+    for (const b of browsers) await b.close();
+  }
+});
+
+// ---- online sessions: pages in one room on a real rooms server ------------------
+
+// The window beside the twin, for --replay FILE --check.
+const gameProgram = process.env.STRANDOR_PROGRAM || path.resolve(path.dirname(twinProgram), '../../strandor');
+
+// The shipped settings with four human cycles and one round: four players,
+// and walls that end the round.
+const onlineSettings = Buffer.from(shipped.toString('latin1').replace(/^1,2,2,0\r\n100,5,/, '1,1,1,1\r\n100,1,'), 'latin1');
+
+
+async function waitMoment(pages, want, timeout = 20000) {
+  for (const page of pages)
+    await page.waitForFunction((w) => {
+      const g = window.Module && Module.strandor && Module.strandor.lastGuide();
+      return g && w.includes(g.moment);
+    }, { polling: 20, timeout }, [].concat(want));
+}
+
+const roomScreen = (page) => page.evaluate(() => ({
+  shown: !document.getElementById('online').hidden && !document.getElementById('room').hidden,
+  title: document.getElementById('room-title').textContent,
+  players: Array.from(document.querySelectorAll('#room-players li'), (li) => li.textContent),
+  start: !document.getElementById('room-start').hidden,
+  insecure: !document.querySelector('#room .insecure').hidden,
+  says: document.getElementById('room-says').textContent,
+}));
+
+// Through "Play online" as a player would: the name, then a new room or a code.
+async function goOnline(page, base, name, code = '', how = 'join') {
+  await page.goto(`${base}/`);
+  await page.waitForSelector('#play-online');
+  await page.click('#play-online');
+  await page.$eval('#online-name', (e) => { e.value = ''; });
+  await page.type('#online-name', name);
+  if (code) await page.type('#room-code', code.toLowerCase());
+  await Promise.all([page.waitForNavigation(), page.click(code ? (how === 'watch' ? '#watch-room' : '#join-room') : '#create-room')]);
+}
+
+// The page's recording of its session, kept in a file.
+async function keptReplay(page, folder, name) {
+  const bytes = Buffer.from(await page.evaluate(() => Array.from(Module.strandor.sessionReplay() || [])));
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, bytes);
+  return { file, bytes };
+}
+
+// The same through the page's "Download replay", as a player keeps it.
+async function downloadedReplay(page, folder) {
+  fs.mkdirSync(folder, { recursive: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await page.click('#download-replay');
+  const file = path.join(folder, 'session.replay');
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await pause(50);
+  await cdp.detach();
+  return { file, bytes: fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0) };
+}
+
+function checkReplay(file) {
+  try {
+    execFileSync(gameProgram, ['--replay', file, '--check'], { stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000 });
+    return '';
+  } catch (e) {
+    return `${path.basename(file)} does not check: ${String(e.stderr || e.message).trim()}`;
+  }
+}
+
+// The window, on an Xvfb display of its own, in `folder`; keys by xdotool
+// into its focused window.
+async function startWindow(folder, args) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp', '-noreset'],
+                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => { text += d; if (text.includes('\n')) resolve(text.trim()); });
+    xvfb.on('exit', () => reject(new Error('Xvfb ended')));
+    setTimeout(() => reject(new Error('Xvfb did not start')), 20000);
+  });
+  const env = { ...process.env, DISPLAY: ':' + display, SDL_AUDIODRIVER: 'dummy' };
+  delete env.WAYLAND_DISPLAY;
+  delete env.SDL_VIDEODRIVER;
+  const game = spawn(gameProgram, args, { cwd: folder, env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  game.stderr.on('data', (d) => { stderr += d; });
+  const exited = new Promise((resolve) => game.on('exit', (code) => resolve(code)));
+  const xdotool = (...a) => execFileSync('xdotool', a, { env, stdio: ['ignore', 'pipe', 'ignore'], timeout: 10000 }).toString();
+  const window = {
+    exited, stderr: () => stderr,
+    keys(...names) { for (const n of names) xdotool('key', '--clearmodifiers', n); },
+    type(text) { xdotool('type', '--delay', '60', text); },
+    close() { game.kill(); xvfb.kill(); },
+  };
+  for (let i = 0; i < 200; ++i) {
+    let ids = '';
+    try { ids = xdotool('search', '--onlyvisible', '--name', '^Strandor$').trim(); } catch (e) {}
+    if (ids) {
+      xdotool('windowfocus', '--sync', ids.split('\n')[0]);
+      return window;
+    }
+    await pause(100);
+  }
+  window.close();
+  throw new Error(`no game window: ${stderr}`);
+}
+
+// Hostile clients in the room's midst, through the browser's own WebSocket:
+// each must be cut off within a few seconds. Resolves to [name, closed, ms].
+function hostileClients(page, ws, code) {
+  return page.evaluate(async (url, room) => {
+    const text = (t) => [t.length, ...Array.from(t, (c) => c.charCodeAt(0))];
+    const hello = (role, name) => Uint8Array.from([0x68, 1, ...text('1.0.0'), role, ...text(room), ...text(name)]);
+    // Inputs: acks 0, declared 5, no resume, no hashes, tick 0 with one key 'a'.
+    const inputs = Uint8Array.from([0x69, 0, 0, 0, 5, 0, 0, 1, 0, 1, 0, 0x61]);
+    const pong = Uint8Array.from([0x70, 0]);
+    const cases = {
+      oversized: [new Uint8Array(9000).fill(0x68)],
+      malformed: [Uint8Array.from([0x68, 0x01, 0x05, ...Array.from('1.0.0', (c) => c.charCodeAt(0)), 0x07])],
+      'a watcher sending keys': [hello(2, ''), inputs],
+      flooding: [hello(2, ''), ...Array.from({ length: 4000 }, () => pong)],
+    };
+    return Promise.all(Object.entries(cases).map(([name, messages]) => new Promise((done) => {
+      const started = performance.now(), socket = new WebSocket(url);
+      socket.binaryType = 'arraybuffer';
+      const timer = setTimeout(() => { done([name, false, 10000]); socket.close(); }, 10000);
+      socket.onopen = () => { for (const m of messages) socket.send(m); };
+      socket.onclose = () => { clearTimeout(timer); done([name, true, Math.round(performance.now() - started)]); };
+    })));
+  }, ws, code);
+}
+
+// Two pages make a room through "Play online" and two windows join it
+// (--join); the four play a round (names typed at the game's prompts, the
+// countdown, a turn by each player, crashes at the walls). One page comes
+// over plain http by another name (not a secure context) and plays by
+// touch; hostile clients are cut off meanwhile and a watcher comes in the
+// middle of the round. Every recording is the same, byte for byte, and
+// checks on the native twin, and the watcher ends on the same screen.
+test('two_pages_and_two_windows_play_a_round_online_with_a_watcher_and_hostile_clients', async ({ check }) => {
+  const rooms = startRooms();
+  const browsers = [], windows = [];
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'strandor-online-'));
+  try {
+    const base = await rooms.address, ws = base.replace('http', 'ws');
+    for (let i = 0; i < 3; ++i) browsers.push(await launchBrowser({ args: ['--host-resolver-rules=MAP strandor.test 127.0.0.1'] }));
+    const [host, guest, watcher] = await Promise.all(browsers.map((b) => b.newPage()));
+    await guest.setViewport(PHONE);  // the guest plays by touch
+    // The host's settings are the session's; stored from a file of the site,
+    // where no game starts that stores the shipped ones on a first visit.
+    await host.goto(`${base}/STRANDOR.CFG`);
+    await setStoredSettings(host, onlineSettings);
+    await goOnline(host, base, 'Ann');
+    await host.waitForFunction(() => /^Room [A-Z]{6}$/.test(document.getElementById('room-title').textContent), { timeout: 10000 });
+    const code = (await roomScreen(host)).title.slice(5);
+    const plain = base.replace('127.0.0.1', 'strandor.test');
+    await goOnline(guest, plain, 'Bob', code);
+    check(new URL(guest.url()).pathname === `/${code}`, `the guest's page is at ${guest.url()}`);
+    await host.waitForFunction(() => document.querySelectorAll('#room-players li').length === 2, { timeout: 10000 });
+    for (const name of ['Cy', 'Di']) {
+      const own = path.join(folder, name);
+      fs.mkdirSync(own);
+      windows.push({ own, game: await startWindow(own, ['--join', `${ws}/${code}`, '--name', name, '--record', 'online.replay']) });
+    }
+    await host.waitForFunction(() => Array.from(document.querySelectorAll('#room-players li')).filter((li) => / ms$/.test(li.textContent)).length === 4,
+                               { timeout: 20000 });
+    const seen = await roomScreen(host), theirs = await roomScreen(guest);
+    check(['Ann (host) (you)', 'Bob', 'Cy', 'Di'].every((n, i) => seen.players[i].startsWith(n)), `the host's room lists ${seen.players}`);
+    check(seen.start && !theirs.start, `Start shows for the host ${seen.start} and the guest ${theirs.start}`);
+    check(theirs.insecure && !seen.insecure, `the plain http page says it cannot have pads: ${theirs.insecure}, the localhost page: ${seen.insecure}`);
+    const joinedAt = Date.now();
+    await host.click('#room-start');
+    await waitMoment([host, guest], 'intro');
+    const toIntro = Date.now() - joinedAt;
+    check(!(await roomScreen(guest)).shown, 'the room screen stays over the game');
+    // The guest's "Skip intro" skips it on every page, at one tick.
+    await guest.click('#skip-intro');
+    const skipped = Date.now();
+    await waitMoment([host, guest], 'main-menu', 10000);
+    const skipTook = Date.now() - skipped;
+    check(skipTook < 4000, `after Skip intro the main menu came in ${skipTook} ms`);
+    // Paced again from there: the session keeps the game's speed.
+    const rateFrom = await Promise.all([host, guest].map((p) => p.evaluate(() => [performance.now(), Module._web_game_seconds()])));
+    await pause(1500);
+    const rates = await Promise.all([host, guest].map((p, i) => p.evaluate((from) =>
+      (Module._web_game_seconds() - from[1]) / ((performance.now() - from[0]) / 1000), rateFrom[i])));
+    check(rates.every((r) => r > 0.9 && r < 1.1), `in the session game time runs at ${rates.map((r) => r.toFixed(2))} of the page's clock`);
+    await host.keyboard.press('Enter');  // Start Game
+    await waitMoment([host, guest], 'name-prompt');
+    await host.keyboard.type('Ann');
+    await host.keyboard.press('Enter');
+    await guest.waitForFunction(() => Module.strandor.lastGuide().prompt === 2, { polling: 20, timeout: 10000 }).catch(async (e) => {
+      const said = (p) => p.evaluate(() => JSON.stringify(Module.strandor.lastGuide()) + ' ' + Module._web_game_seconds());
+      throw new Error(`no prompt for cycle 2: the host at ${await said(host)}, the guest at ${await said(guest)}: ${e}`);
+    });
+    // The guest's name through the phone's own keyboard, in the page's field.
+    await fingers(guest, [[200, 150]]);
+    await guest.waitForSelector('#name-form:not([hidden])', { timeout: 5000 });
+    await guest.type('#name', 'Bob');
+    await guest.tap('#name-form button');
+    await host.waitForFunction(() => Module.strandor.lastGuide().prompt === 3, { polling: 20, timeout: 10000 });
+    windows[0].game.type('Cy');
+    windows[0].game.keys('Return');
+    await host.waitForFunction(() => Module.strandor.lastGuide().prompt === 4, { polling: 20, timeout: 10000 });
+    windows[1].game.type('Di');
+    windows[1].game.keys('Return');
+    await waitMoment([host, guest], 'countdown');
+    await waitMoment([host, guest], 'round', 10000);
+    // Each player turns its own cycle: the host with cycle 1's keys, the
+    // guest with the one pair of zones its page shows, its own cycle's.
+    await host.keyboard.press('q');
+    for (const w of windows) w.game.keys('q');
+    const zones = await guest.$$eval('#zones .zone', (all) => all.map((z) => {
+      const r = z.getBoundingClientRect();
+      return { cycle: z.dataset.cycle, side: z.dataset.side, at: [r.x + r.width / 2, r.y + r.height / 2] };
+    }));
+    check(zones.length === 2 && zones.every((z) => z.cycle === '2'), `the guest's page shows the zones ${JSON.stringify(zones)}`);
+    const right = zones.find((z) => z.side === 'right');
+    if (right) await fingers(guest, [right.at]);
+    // A hidden tab, or one without the focus, holds nothing in a session.
+    const hiddenFrom = await guest.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      window.dispatchEvent(new Event('blur'));
+      return Module._web_game_seconds();
+    });
+    await pause(1000);
+    const hiddenRan = await guest.evaluate((from) => {
+      delete document.hidden;
+      document.dispatchEvent(new Event('visibilitychange'));
+      return Module._web_game_seconds() - from;
+    }, hiddenFrom);
+    check(hiddenRan > 0.7, `a hidden page in a session ran ${hiddenRan.toFixed(2)} s of game time in a second`);
+    const hostile = await hostileClients(guest, ws, code);
+    for (const [name, closed, ms] of hostile) check(closed, `the ${name} client was not cut off (${ms} ms)`);
+    await goOnline(watcher, base, 'Cy', code, 'watch');
+    await waitMoment([host, guest], 'go-on', 60000);  // the cycles crashed
+    await host.keyboard.press('Enter');
+    await pause(500);
+    await guest.keyboard.press('Escape');  // the standings' Esc ends the match
+    await waitMoment([host, guest], 'main-menu');
+    for (let i = 0; i < 3; ++i) await guest.keyboard.press('ArrowDown');
+    await pause(300);
+    await host.keyboard.press('Enter');  // Quit to DOS, for everyone
+    for (const [who, page] of [['host', host], ['guest', guest], ['watcher', watcher]])
+      await page.waitForSelector('#report:not([hidden])', { timeout: 90000 }).catch(async () => {
+        throw new Error(`the ${who}'s page did not end: at ${await moment(page)}, ${await page.$eval('#hint', (e) => e.textContent)}`);
+      });
+    for (const w of windows) {
+      const status = await Promise.race([w.game.exited, pause(20000).then(() => 'still running')]);
+      check(status === 0, `a window ended with ${status}: ${w.game.stderr()}`);
+    }
+    const kept = [await keptReplay(host, folder, 'host.replay'), await downloadedReplay(guest, path.join(folder, 'guest')),
+                  await keptReplay(watcher, folder, 'watcher.replay')];
+    check(kept[0].bytes.length > 100, `the host kept a replay of ${kept[0].bytes.length} bytes`);
+    check(kept[1].bytes.equals(kept[0].bytes), 'the guest\'s replay differs from the host\'s');
+    check(kept[2].bytes.equals(kept[0].bytes), 'the watcher\'s replay differs from the host\'s');
+    for (const w of windows) {
+      const file = path.join(w.own, 'online.replay');
+      const bytes = fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
+      check(bytes.equals(kept[0].bytes), `the window's replay in ${path.basename(w.own)} differs from the host page's`);
+      kept.push({ file, bytes });
+    }
+    for (const k of kept) { const why = checkReplay(k.file); check(!why, why); }
+    const screens = await Promise.all([host, guest, watcher].map(pageScreen));
+    check(screens[1].pixels === screens[0].pixels && screens[2].pixels === screens[0].pixels &&
+          screens[2].palette === screens[0].palette, 'the pages end on different screens');
+    // The page keeps the name for the next time.
+    const again = await browsers[0].newPage();
+    await again.goto(`${base}/`);
+    await again.click('#play-online');
+    const remembered = await again.$eval('#online-name', (e) => e.value);
+    check(remembered === 'Ann', `"Play online" offers the name ${JSON.stringify(remembered)}`);
+    console.log(`  from Start to the intro ${toIntro} ms; the skipped intro ${skipTook} ms; game time at ${rates.map((r) => r.toFixed(2))} of the clock; hidden, ${hiddenRan.toFixed(2)} s of game time a second; hostile clients cut off after ` +
+                hostile.map(([n, , ms]) => `${n} ${ms} ms`).join(', ') + `; replays ${kept[0].bytes.length} bytes`);
+  } finally {
+    rooms.kill();
+    for (const w of windows) w.game.close();
+    for (const b of browsers) await b.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// The room screen's ways out: a ?room=CODE link joins, a code of no room is
+// refused in the room's words, Esc leaves the room as in the window, and
+// Leave goes back to the plain page, which plays at one keyboard again.
+test('the_room_screen_joins_by_a_room_link_says_a_refusal_and_leaves_by_esc_or_leave', async ({ check }) => {
+  const rooms = startRooms();
+  const browsers = [];
+  try {
+    const base = await rooms.address;
+    for (let i = 0; i < 3; ++i) browsers.push(await launchBrowser());
+    const [host, guest, stranger] = await Promise.all(browsers.map((b) => b.newPage()));
+    await goOnline(host, base, 'Ann');
+    await host.waitForFunction(() => /^Room [A-Z]{6}$/.test(document.getElementById('room-title').textContent), { timeout: 10000 });
+    const code = (await roomScreen(host)).title.slice(5);
+    await guest.goto(`${base}/`);
+    await guest.evaluate(() => localStorage.setItem('strandor/name', 'Bob'));
+    await guest.goto(`${base}/?room=${code.toLowerCase()}`);
+    for (const page of [host, guest])
+      await page.waitForFunction(() => document.querySelectorAll('#room-players li').length === 2, { timeout: 10000 });
+    const listed = (await roomScreen(guest)).players;
+    check(listed.length === 2 && listed[1].startsWith('Bob (you)'), `?room= joined as ${JSON.stringify(listed)}`);
+    await goOnline(stranger, base, 'Cy', code.startsWith('BA') ? 'DODODO' : 'BABABA');
+    await stranger.waitForSelector('#report:not([hidden])', { timeout: 10000 });
+    const refused = await stranger.$eval('#report-help', (e) => e.textContent);
+    check(/refused/.test(refused), `a room that is not there says ${JSON.stringify(refused)}`);
+    await guest.keyboard.press('Escape');
+    await guest.waitForSelector('#report:not([hidden])', { timeout: 10000 });
+    check(await guest.$eval('#report-text', (e) => e.textContent) === 'You left the room.', 'Esc in the room screen');
+    await host.waitForFunction(() => document.querySelectorAll('#room-players li').length === 1, { timeout: 10000 });
+    await Promise.all([host.waitForNavigation(), host.click('#room-leave')]);
+    check(new URL(host.url()).pathname === '/' && !new URL(host.url()).search, `Leave went to ${host.url()}`);
+    await waitMoment([host], 'main-menu', 30000);
+    check(await host.$eval('#online', (e) => e.hidden), 'the plain page shows the room screen');
+  } finally {
+    rooms.kill();
+    for (const b of browsers) await b.close();
+  }
 });
 
 // ---- touch screens ----------------------------------------------------------------

@@ -14,7 +14,7 @@ const TYPES = {
 };
 
 // Serves `root` on 127.0.0.1 at a free port, each file compressed from the
-// .gz beside it when the browser accepts gzip, as tools/serve_site.py does.
+// .gz beside it when the browser accepts gzip, as the rooms server does.
 export async function serve(root) {
   const server = http.createServer((request, response) => {
     let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
