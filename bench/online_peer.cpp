@@ -13,7 +13,8 @@
 // cycles, none of the computer's, five rounds) to STRANDOR.CFG in its
 // folder: run it in a folder of its own. The last line, on
 // standard error: "online_peer: seat S of N, D 12, 4321 ticks, 3 waits over
-// 100 ms (longest 140 ms), 1.2 s waited in 57 waits, 61.0 s".
+// 100 ms (longest 140 ms), 1.2 s waited in 57 waits, 61.0 s; the session
+// came ...", the waits those of play (the session's start is its own figure).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -27,6 +27,14 @@ online::DiskAnswer write_answer(const std::string& error, const std::string& byt
 
 bool is_host() { return machine::lockstep.ask.role == online::Role::Create; }
 
+// The others hold game time for it: it goes now, not at the next advance.
+void give_answer(online::DiskAnswer answer) {
+    Lockstep& s = machine::lockstep;
+    online::peer_add_disk_answer(s.peer, std::move(answer), lockstep_now());
+    for (const std::string& m : s.peer.outbox) link_send(s.link, m);
+    s.peer.outbox.clear();
+}
+
 // Answer k from the room, once it is here; another kind than the game asks
 // for means the machines went apart.
 const online::DiskAnswer& answer(std::int64_t k, std::uint8_t kind) {
@@ -42,7 +50,7 @@ SettingsRead session_read(const std::string& name) {
     if (is_host()) {
         if (k == 0) return s.start_read;  // read when the host started, and sent with the start
         const SettingsRead got = s.disk_below->read(name);
-        online::peer_add_disk_answer(s.peer, read_answer(got), lockstep_now());
+        give_answer(read_answer(got));
         return got;
     }
     const online::DiskAnswer& a = answer(k, 'R');
@@ -57,7 +65,7 @@ std::string session_write(const std::string& name, const std::string& bytes) {
     const std::int64_t k = s.disk_ops++;
     if (is_host()) {
         const std::string error = s.disk_below->write(name, bytes);
-        online::peer_add_disk_answer(s.peer, write_answer(error, bytes), lockstep_now());
+        give_answer(write_answer(error, bytes));
         return error;
     }
     // Every machine gets the host's report, a failed save's too.

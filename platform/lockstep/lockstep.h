@@ -52,9 +52,11 @@ struct LockstepAsk {
     int start_with = 0;
 };
 
-// What the waits for the room's ticks came to, for benchmarks.
+// What the stalls came to, for benchmarks: game time held for the room (a
+// tick's bundle, a disk answer of the host's) once the session has begun;
+// the wait for tick 0 and disk answer 0 is the session's start.
 struct LockstepStats {
-    std::int64_t waits = 0;             // advances that had to wait for a tick
+    std::int64_t waits = 0;             // advances and disk operations that had to wait
     std::int64_t stalls_over_100ms = 0;
     std::int64_t longest_ms = 0;
     std::int64_t waited_ms = 0;         // in all

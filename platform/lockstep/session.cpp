@@ -173,6 +173,14 @@ std::uint64_t confirmed_state_hash() {
 
 [[noreturn]] void end_session(GameTime wait_began);
 
+void count_wait(std::int64_t ms) {
+    LockstepStats& st = session().stats;
+    ++st.waits;
+    st.stalls_over_100ms += ms > 100;
+    st.longest_ms = std::max(st.longest_ms, ms);
+    st.waited_ms += ms;
+}
+
 // Holds game time until the room resumes pause k.
 void hold_for_pause(std::int64_t k, GameTime wait_began) {
     Lockstep& s = session();
@@ -247,11 +255,8 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
     if (!waited) return;
     // A stall is held game time: the pacer picks up afresh, no burst after it.
     machine::pacer.anchored = false;
-    const std::int64_t ms = lockstep_now() - since;
-    ++s.stats.waits;
-    s.stats.stalls_over_100ms += ms > 100;
-    s.stats.longest_ms = std::max(s.stats.longest_ms, ms);
-    s.stats.waited_ms += ms;
+    // The wait for tick 0 is the session's start, not a stall in play.
+    if (tick > 0) count_wait(lockstep_now() - since);
 }
 
 void session_advance(GameTime target, WaitKind kind) {
@@ -468,12 +473,25 @@ std::int64_t lockstep_now() { return session().device.now_ms(); }
 
 const online::DiskAnswer& lockstep_wait_disk_answer(std::int64_t k) {
     Lockstep& s = session();
+    const std::int64_t since = lockstep_now();
     for (;;) {
-        if (const online::DiskAnswer* a = online::peer_disk_answer(s.peer, k)) return *a;
+        const std::int64_t waited = lockstep_now() - since;
+        if (const online::DiskAnswer* a = online::peer_disk_answer(s.peer, k)) {
+            // Only this machine held game time, the session went on: the
+            // pacer catches the wait up rather than forgetting it. Answer 0
+            // comes before tick 0, with the session's start.
+            if (k > 0 && waited > 0) {
+                count_wait(waited);
+                pace_woke(machine::pacer, 0, waited * 1'000'000);
+            }
+            return *a;
+        }
         if (s.peer.ended && !s.peer.end.at_tick) end_session(machine::clock.now);
         if (lockstep_now() - s.heard_ms > kRoomSilentMs) lockstep_end_now("the room went silent");
         idle();
-        machine::pacer.anchored = false;
+        const std::int64_t now = lockstep_now();
+        online::peer_keep_pace(s.peer, (machine::clock.now + (now - since) * kUnitsPerSecond / 1000) / online::kTickUnits,
+                               now);
     }
 }
 

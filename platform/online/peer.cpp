@@ -182,17 +182,21 @@ std::int64_t peer_press(Peer& peer, Event event) {
     return tick;
 }
 
+void peer_keep_pace(Peer& peer, std::int64_t tick, std::int64_t now_ms) {
+    if (peer.stage != PeerStage::Session) return;
+    peer.current = std::max(peer.current, std::min(tick, peer.held));
+    if (peer_is_watcher(peer)) return;
+    const std::int64_t declared = std::min(peer.current + peer.session.delay, kMaxTicks);
+    if (declared > peer.declared) {
+        peer.declared = declared;
+        send_inputs(peer, now_ms);
+    }
+}
+
 Advance peer_advance(Peer& peer, std::int64_t tick, std::int64_t now_ms) {
     if (peer.stage != PeerStage::Session) return Advance::Wait;
     if (peer.ended && (!peer.end.at_tick || tick >= peer.end.tick)) return Advance::Ended;
-    peer.current = std::max(peer.current, std::min(tick, peer.held));
-    if (!peer_is_watcher(peer)) {
-        const std::int64_t declared = std::min(peer.current + peer.session.delay, kMaxTicks);
-        if (declared > peer.declared) {
-            peer.declared = declared;
-            send_inputs(peer, now_ms);
-        }
-    }
+    peer_keep_pace(peer, tick, now_ms);
     peer.waiting = tick >= peer.held;
     return peer.waiting ? Advance::Wait : Advance::Go;
 }

@@ -93,6 +93,11 @@ enum class Advance {
 // allow) and says whether game time may pass.
 Advance peer_advance(Peer& peer, std::int64_t tick, std::int64_t now_ms);
 
+// This machine holds game time by itself (a disk answer on its way) while
+// the session's schedule goes on to `tick`: its inputs are declared as if
+// game time were there, so the others need not wait for it.
+void peer_keep_pace(Peer& peer, std::int64_t tick, std::int64_t now_ms);
+
 // The events of a held tick, in seat order (empty for one not held or forgotten).
 std::span<const SeatEvent> peer_tick_events(const Peer& peer, std::int64_t tick);
 

@@ -247,4 +247,34 @@ TEST(Session, AWatcherJoiningLateGetsTheWholeSessionFromItsStart) {
     }
 }
 
+// A guest held by its own wait (the host's disk answer on its way) declares
+// its ticks as the session's schedule goes on, as far as the held bundles
+// allow, so the other machines do not hold game time for it afterwards.
+TEST(Session, AMachineHeldByItsOwnWaitDeclaresItsTicksAsTheScheduleGoesOn) {
+    Peer p;
+    peer_hello(p, Role::Join, "ABCDEF", "guest", "1.0.0", 0);
+    ASSERT_TRUE(peer_receive(p, encode(RoomMessage{Session{0.5, 13, 2, {{1, "host"}, {2, "guest"}}}}), 0));
+    Ticks held;
+    held.count = 20;
+    ASSERT_TRUE(peer_receive(p, encode(RoomMessage{held}), 0));
+    ASSERT_EQ(peer_advance(p, 5, 0), Advance::Go);
+    ASSERT_EQ(p.declared, 18);
+    struct Case {
+        std::int64_t schedule, declared;
+        bool told;
+    } cases[] = {{5, 18, false}, {9, 22, true}, {40, 33, true}};  // the last as far as the 20 held ticks allow
+    for (const Case& c : cases) {
+        p.outbox.clear();
+        peer_keep_pace(p, c.schedule, 30);
+        EXPECT_EQ(p.declared, c.declared) << "schedule at tick " << c.schedule;
+        ClientMessage sent;
+        std::string why;
+        const bool told = !p.outbox.empty() && decode_client(p.outbox.back(), sent, why) &&
+                          std::holds_alternative<Inputs>(sent) && std::get<Inputs>(sent).declared == c.declared;
+        EXPECT_EQ(told, c.told) << "schedule at tick " << c.schedule;
+    }
+    // A key pressed meanwhile goes to the first tick not yet declared complete.
+    EXPECT_EQ(peer_press(p, {EventKind::Key, 'a'}), 33);
+}
+
 }  // namespace
