@@ -12,7 +12,6 @@ adds is the guest's time from its start to its countdown, less that 1 s and
 less the plain game's time; its goal is 2 s. Three runs; the median counts."""
 
 import os
-import socket
 import statistics
 import subprocess
 import sys
@@ -20,31 +19,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Font, Game, settings_file  # noqa: E402
+from harness import Font, Game, free_port, join_address, settings_file  # noqa: E402
 from scenarios import countdown_digit_showing, main_menu_shown  # noqa: E402
 
 RUNS = 3
 WAIT_IN_ROOM = 1.0
 SETTINGS = settings_file(modes=(2, 2, 0, 0), rounds=1)
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def join_address(game, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        with open(game.stdout_path) as f:
-            for line in f:
-                if line.startswith("ws://"):
-                    return line.strip()
-        time.sleep(0.02)
-    raise AssertionError("the host printed no join address")
 
 
 def plain(strandor, font):
@@ -69,7 +49,7 @@ def online(strandor, rooms, font):
     try:
         time.sleep(0.2)
         host = Game(strandor, SETTINGS, args=("--host", "ws://127.0.0.1:%d" % port)).start()
-        address = join_address(host)
+        address = join_address(host, poll=0.02)
         host.wait_window()
         guest = Game(strandor, None, args=("--join", address))
         began = time.time()

@@ -483,3 +483,27 @@ def segments(samples, rate=48000, window=0.005, threshold=0.02):
             runs.append((a / rate, length, crossings / 2 / length if length else 0))
             start = None
     return runs
+
+
+def free_port():
+    """A loopback port free at this moment, for a rooms server of a test's own."""
+    import socket
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def join_address(game, timeout=15, poll=0.1):
+    """The line the host's game prints once its room has a code."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        with open(game.stdout_path) as f:
+            for line in f:
+                if line.startswith("ws://"):
+                    return line.strip()
+        if game.proc.poll() is not None:
+            raise AssertionError("the host ended before its room had a code: " + game.stderr_text())
+        time.sleep(poll)
+    raise AssertionError("no join address within %d s" % timeout)

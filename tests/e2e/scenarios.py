@@ -10,7 +10,8 @@ import subprocess
 import time
 
 from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game, Skip,
-                     blue_ramp, close, rgb8, segments, settings_file, yellow_ramp)
+                     blue_ramp, close, free_port, join_address, rgb8, segments, settings_file,
+                     yellow_ramp)
 
 SCENARIOS = []
 
@@ -937,29 +938,6 @@ def losing_focus_holds_a_round_until_a_key(ctx):
     finally:
         xev.terminate()
         xev.wait(timeout=5)
-
-
-def free_port():
-    import socket
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def join_address(game, timeout=15):
-    """The line the host's game prints once its room has a code."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        with open(game.stdout_path) as f:
-            for line in f:
-                if line.startswith("ws://"):
-                    return line.strip()
-        if game.proc.poll() is not None:
-            raise AssertionError("the host ended before its room had a code: " + game.stderr_text())
-        time.sleep(0.1)
-    raise AssertionError("no join address within %d s" % timeout)
 
 
 @scenario

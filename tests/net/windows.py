@@ -17,22 +17,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
-from harness import Font, Game, rgb8, settings_file  # noqa: E402
+from harness import Font, Game, join_address, rgb8, settings_file  # noqa: E402
 from scenarios import (MATCH, countdown_digit_showing, cursor_row, main_menu_shown,  # noqa: E402
                        play_round_cycle_one_turns_back, standings_shown)
-
-
-def join_address(game, timeout=20):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        with open(game.stdout_path) as f:
-            for line in f:
-                if line.startswith("ws://"):
-                    return line.strip()
-        if game.proc.poll() is not None:
-            raise AssertionError("the host ended before its room had a code: " + game.stderr_text())
-        time.sleep(0.1)
-    raise AssertionError("no join address within %d s" % timeout)
 
 
 def main():
@@ -49,7 +36,7 @@ def main():
     try:
         host = in_namespace(host_ns, settings_file(**dict(MATCH, rounds=1)),
                             "--host", rooms, "--name", "Ann", "--record", "online.replay")
-        address = join_address(host)
+        address = join_address(host, timeout=20)
         assert address.startswith(rooms + "/"), address
         guest = in_namespace(guest_ns, None, "--join", address, "--name", "Bob", "--record", "online.replay")
         host.wait_window(timeout=30)
