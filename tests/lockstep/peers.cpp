@@ -98,6 +98,7 @@ void faulty_advance(GameTime target, WaitKind kind) {
 // The twin's waits on the link, and a person who presses a key a while
 // into a pause.
 std::int64_t held_since_ms = -1;
+std::int64_t held_by = 0;
 std::string shown_note;
 void idle_and_resume(Link link, int max_ms) {
     headless_lockstep_device.idle(link, max_ms);
@@ -108,10 +109,14 @@ void idle_and_resume(Link link, int max_ms) {
     }
     if (!machine::lockstep.holding) {
         held_since_ms = -1;
+        held_by = 0;
         return;
     }
     const std::int64_t now = headless_lockstep_device.now_ms();
-    if (held_since_ms < 0) {
+    // A busy machine may not idle between one pause's end and the next
+    // pause: each pause is told apart by its number, not by a gap.
+    if (machine::lockstep.holding != held_by) {
+        held_by = machine::lockstep.holding;
         held_since_ms = now;
         std::fprintf(stderr, "held by pause %lld at %.2f s\n", static_cast<long long>(machine::lockstep.holding),
                      static_cast<double>(machine::clock.now) / kUnitsPerSecond);

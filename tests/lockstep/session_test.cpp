@@ -127,11 +127,12 @@ TEST_P(WholeSession, EveryMachineRecordsTheSameReplayAndItChecks) {
 INSTANTIATE_TEST_SUITE_P(Players, WholeSession, ::testing::Values(2, 3, 4));
 
 // The host pauses twice in the first round; the guest's Pause key goes on,
-// then its Space. A pause changes nothing the game does: the replay is the
+// then its Space. That round lasts about 0.6 s: both pauses reach every
+// machine well inside it, whatever input delay the room chose. A pause changes nothing the game does: the replay is the
 // same and checks.
 TEST(Pause, AnyPlayerPausesEveryMachineAndAnyPlayersKeyGoesOn) {
     std::vector<PeerPlan> plans = plans_for(2);
-    plans[0].pauses_at = {0.45, 0.6};
+    plans[0].pauses_at = {0.2, 0.32};
     plans[1].resume_after_ms = 700;
     const SessionRun run = run_session(plans, settings_for(2), kRough, 120000, 5);
     ASSERT_EQ(run.peers.size(), 2u);
