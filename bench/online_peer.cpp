@@ -13,8 +13,9 @@
 // cycles, none of the computer's, five rounds) to STRANDOR.CFG in its
 // folder: run it in a folder of its own. The last line, on
 // standard error: "online_peer: seat S of N, D 12, 4321 ticks, 3 waits over
-// 100 ms (longest 140 ms), 1.2 s waited in 57 waits, 61.0 s; the session
-// came ...", the waits those of play (the session's start is its own figure).
+// 100 ms (longest 140 ms; 2 of them for the host's disk answer), 1.2 s
+// waited in 57 waits, 61.0 s; the session came ...", the waits those of
+// play (the session's start is its own figure).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -131,12 +132,14 @@ int main(int argc, char** argv) {
     const Lockstep& s = machine::lockstep;
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     std::fprintf(stderr,
-                 "online_peer: seat %d of %zu, D %d, %lld ticks, %lld waits over 100 ms (longest %lld ms), "
+                 "online_peer: seat %d of %zu, D %d, %lld ticks, %lld waits over 100 ms (longest %lld ms; %lld of them "
+                 "for the host's disk answer), "
                  "%.1f s waited in %lld waits, %.1f s; the session came %lld ms after the hello, its first tick "
                  "%lld ms after that\n",
                  s.peer.session.seat, s.peer.session.seats.size(), s.peer.session.delay,
                  static_cast<long long>(s.next_tick), static_cast<long long>(s.stats.stalls_over_100ms),
-                 static_cast<long long>(s.stats.longest_ms), static_cast<double>(s.stats.waited_ms) / 1000,
+                 static_cast<long long>(s.stats.longest_ms),
+                 static_cast<long long>(s.stats.disk_stalls_over_100ms), static_cast<double>(s.stats.waited_ms) / 1000,
                  static_cast<long long>(s.stats.waits), seconds,
                  static_cast<long long>(s.stats.session_ms - s.stats.begun_ms),
                  static_cast<long long>(s.stats.first_tick_ms - s.stats.session_ms));

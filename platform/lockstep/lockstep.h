@@ -58,6 +58,7 @@ struct LockstepAsk {
 struct LockstepStats {
     std::int64_t waits = 0;             // advances and disk operations that had to wait
     std::int64_t stalls_over_100ms = 0;
+    std::int64_t disk_stalls_over_100ms = 0;  // of those, waits for the host's disk answer
     std::int64_t longest_ms = 0;
     std::int64_t waited_ms = 0;         // in all
     std::int64_t begun_ms = 0;          // lockstep_begin was called

@@ -26,6 +26,7 @@ using online::EventKind;
 Lockstep& session() { return machine::lockstep; }
 
 constexpr int kIdleMs = 10;
+constexpr std::int64_t kTickMs = online::kTickUnits * 1000 / kUnitsPerSecond;
 constexpr std::int64_t kStallNoteMs = 500;
 constexpr std::int64_t kLeftNoteMs = 4000;
 // The room pings every second: this long without a word, it is gone.
@@ -173,10 +174,11 @@ std::uint64_t confirmed_state_hash() {
 
 [[noreturn]] void end_session(GameTime wait_began);
 
-void count_wait(std::int64_t ms) {
+void count_wait(std::int64_t ms, bool disk = false) {
     LockstepStats& st = session().stats;
     ++st.waits;
     st.stalls_over_100ms += ms > 100;
+    st.disk_stalls_over_100ms += disk && ms > 100;
     st.longest_ms = std::max(st.longest_ms, ms);
     st.waited_ms += ms;
 }
@@ -246,6 +248,9 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
         if (lockstep_now() - s.heard_ms > kRoomSilentMs) lockstep_end_now("the room went silent");
         note_stall();
         idle();
+        // The schedule goes on meanwhile: the inputs of the ticks after go
+        // out on time, or the others would wait for them D ticks later.
+        online::peer_keep_pace(s.peer, tick + (lockstep_now() - since) / kTickMs, lockstep_now());
     }
     s.stall_since_ms = -1;
     if (tick == 0) s.stats.first_tick_ms = lockstep_now();
@@ -253,10 +258,20 @@ void wait_for_tick(std::int64_t tick, GameTime wait_began) {
     // start: the others wait for it, D ticks ahead.
     pump();
     if (!waited) return;
-    // A stall is held game time: the pacer picks up afresh, no burst after it.
-    machine::pacer.anchored = false;
     // The wait for tick 0 is the session's start, not a stall in play.
-    if (tick > 0) count_wait(lockstep_now() - since);
+    if (tick == 0) {
+        machine::pacer.anchored = false;
+        return;
+    }
+    const std::int64_t ms = lockstep_now() - since;
+    count_wait(ms);
+    // Every machine keeps to the session's schedule: the wait is caught up,
+    // as a late wake is, so one late bundle does not leave the machines
+    // apart by what each waited. A quarter of it is given up for good: a
+    // machine ahead of the others, which waits for them again and again,
+    // falls back into step with them.
+    pace_woke(machine::pacer, 0, ms * 1'000'000);
+    pace_slip(machine::pacer, ms * 1'000'000 / 4);
 }
 
 void session_advance(GameTime target, WaitKind kind) {
@@ -268,11 +283,16 @@ void session_advance(GameTime target, WaitKind kind) {
     for (;;) {
         const GameTime start = s.next_tick * online::kTickUnits;
         if (start > target) break;
-        wait_for_tick(s.next_tick, began);
+        // This machine's inputs go out as soon as they are complete, but
+        // the room's bundle is needed only when game time stands at the
+        // tick's start: what comes in meanwhile is not waited for.
+        online::peer_keep_pace(s.peer, s.next_tick, lockstep_now());
+        pump();
         if (start > machine::clock.now) {
             s.backend_below->advance(start, kind);
             moved = true;
         }
+        wait_for_tick(s.next_tick, began);
         reach_tick(s.next_tick++, began);
     }
     if (!moved || target > machine::clock.now) s.backend_below->advance(target, kind);
@@ -481,7 +501,7 @@ const online::DiskAnswer& lockstep_wait_disk_answer(std::int64_t k) {
             // pacer catches the wait up rather than forgetting it. Answer 0
             // comes before tick 0, with the session's start.
             if (k > 0 && waited > 0) {
-                count_wait(waited);
+                count_wait(waited, true);
                 pace_woke(machine::pacer, 0, waited * 1'000'000);
             }
             return *a;

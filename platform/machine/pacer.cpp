@@ -69,6 +69,10 @@ void pace_woke(Pacer& p, std::int64_t wake, std::int64_t real) {
 
 void pace_resume(Pacer& p, std::int64_t real, GameTime reached) { anchor(p, real, reached); }
 
+void pace_slip(Pacer& p, std::int64_t ns) {
+    if (p.anchored) p.real_anchor += ns;
+}
+
 std::int64_t pace_behind(const Pacer& p, std::int64_t real, GameTime now) {
     if (!p.anchored) return 0;
     return std::max<std::int64_t>(0, real - pace_real_time(p, now));

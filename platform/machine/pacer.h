@@ -52,5 +52,8 @@ void pace_woke(Pacer& p, std::int64_t wake, std::int64_t real);
 // Game time was held (a round paused, a hidden page): it goes on from
 // `reached` at `real`, the clock picking up afresh.
 void pace_resume(Pacer& p, std::int64_t real, GameTime reached);
+// Game time falls behind the clock by `ns` for good: what a machine that
+// keeps running ahead of others gives up to meet them.
+void pace_slip(Pacer& p, std::int64_t ns);
 // How far game time `now` trails real time `real` in ns, 0 when it does not.
 std::int64_t pace_behind(const Pacer& p, std::int64_t real, GameTime now);

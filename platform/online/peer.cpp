@@ -184,7 +184,7 @@ std::int64_t peer_press(Peer& peer, Event event) {
 
 void peer_keep_pace(Peer& peer, std::int64_t tick, std::int64_t now_ms) {
     if (peer.stage != PeerStage::Session) return;
-    peer.current = std::max(peer.current, std::min(tick, peer.held));
+    peer.current = std::max(peer.current, std::min(tick, peer.held + kPeerPaceBeyondHeld));
     if (peer_is_watcher(peer)) return;
     const std::int64_t declared = std::min(peer.current + peer.session.delay, kMaxTicks);
     if (declared > peer.declared) {

@@ -60,6 +60,10 @@ struct Peer {
 };
 
 constexpr std::int64_t kPeerResendMs = 20;
+// While a machine waits for the room, its declarations may run this many
+// ticks past the bundles it holds (within the room's reach margin), so a
+// wait does not hold back its inputs for the ticks after.
+constexpr std::int64_t kPeerPaceBeyondHeld = 10;
 constexpr std::int64_t kPeerKeepAliveMs = 250;
 constexpr std::int64_t kHelloAgainMs = 250;
 
@@ -93,9 +97,9 @@ enum class Advance {
 // allow) and says whether game time may pass.
 Advance peer_advance(Peer& peer, std::int64_t tick, std::int64_t now_ms);
 
-// This machine holds game time by itself (a disk answer on its way) while
-// the session's schedule goes on to `tick`: its inputs are declared as if
-// game time were there, so the others need not wait for it.
+// This machine holds game time (a disk answer or a late bundle on its way)
+// while the session's schedule goes on to `tick`: its inputs are declared
+// as if game time were there, so the others need not wait for it later.
 void peer_keep_pace(Peer& peer, std::int64_t tick, std::int64_t now_ms);
 
 // The events of a held tick, in seat order (empty for one not held or forgotten).

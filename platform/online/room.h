@@ -42,7 +42,7 @@ struct RoomLimits {
     std::int64_t lobby_every_ms = 1000;
     std::int64_t lobby_expire_ms = 30 * 60 * 1000;  // a lobby never started
     std::int64_t ended_keep_ms = 10 * 60 * 1000;    // an ended room's log, for watchers
-    std::int64_t reach_margin = 4;                  // ticks a player may declare beyond its due
+    std::int64_t reach_margin = 16;                 // ticks a player may declare beyond its due
     std::int64_t watch_window = 500;                // ticks in flight to a watcher
     std::size_t max_log_bytes = std::size_t{4} << 20;
     std::size_t max_disk_answers = 256;

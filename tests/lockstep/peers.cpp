@@ -200,7 +200,13 @@ SessionRun run_session(const std::vector<PeerPlan>& plans, const scripted::Setti
     SimNet net;
     sim_init(net, seed);
     online::Hub hub;
-    online::hub_init(hub, {}, seed * 31 + 7);
+    // These machines are not paced to real time: they play as fast as the
+    // link lets them, several times a player's hundred ticks a second, and
+    // a real player's rate limit would cut them off.
+    online::HubLimits limits;
+    limits.messages_per_second *= 10;
+    limits.message_burst *= 10;
+    online::hub_init(hub, limits, seed * 31 + 7);
     int players = 0;
     for (const PeerPlan& p : plans) players += !p.watcher;
 

@@ -247,9 +247,10 @@ TEST(Session, AWatcherJoiningLateGetsTheWholeSessionFromItsStart) {
     }
 }
 
-// A guest held by its own wait (the host's disk answer on its way) declares
-// its ticks as the session's schedule goes on, as far as the held bundles
-// allow, so the other machines do not hold game time for it afterwards.
+// A machine held by a wait (the host's disk answer or a late bundle on its
+// way) declares its ticks as the session's schedule goes on, a little past
+// the held bundles at most, so the others do not hold game time for it
+// afterwards.
 TEST(Session, AMachineHeldByItsOwnWaitDeclaresItsTicksAsTheScheduleGoesOn) {
     Peer p;
     peer_hello(p, Role::Join, "ABCDEF", "guest", "1.0.0", 0);
@@ -262,7 +263,7 @@ TEST(Session, AMachineHeldByItsOwnWaitDeclaresItsTicksAsTheScheduleGoesOn) {
     struct Case {
         std::int64_t schedule, declared;
         bool told;
-    } cases[] = {{5, 18, false}, {9, 22, true}, {40, 33, true}};  // the last as far as the 20 held ticks allow
+    } cases[] = {{5, 18, false}, {9, 22, true}, {40, 20 + kPeerPaceBeyondHeld + 13, true}};  // the last no further
     for (const Case& c : cases) {
         p.outbox.clear();
         peer_keep_pace(p, c.schedule, 30);
@@ -274,7 +275,7 @@ TEST(Session, AMachineHeldByItsOwnWaitDeclaresItsTicksAsTheScheduleGoesOn) {
         EXPECT_EQ(told, c.told) << "schedule at tick " << c.schedule;
     }
     // A key pressed meanwhile goes to the first tick not yet declared complete.
-    EXPECT_EQ(peer_press(p, {EventKind::Key, 'a'}), 33);
+    EXPECT_EQ(peer_press(p, {EventKind::Key, 'a'}), 20 + kPeerPaceBeyondHeld + 13);
 }
 
 }  // namespace

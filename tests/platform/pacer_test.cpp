@@ -65,6 +65,21 @@ TEST(Pacer, TheLateWakesCountOnlyTheLagTheyStillExplain) {
     EXPECT_EQ(p.woke_late, 0);
 }
 
+// An online machine that waited 40 ms for the room catches 30 of them up
+// and gives 10 up for good; a pacer not yet anchored has nothing to give.
+TEST(Pacer, AWaitForTheRoomIsCaughtUpButForWhatIsGivenUp) {
+    Pacer p = anchored_at_zero();
+    pace_woke(p, 0, 40 * kMs);
+    pace_slip(p, 10 * kMs);
+    const GameTime now = 10 * kUnitsPerMs;
+    pace_begin(p, 50 * kMs, now, 1);
+    EXPECT_EQ(p.real_anchor, 10 * kMs) << "not started afresh";
+    EXPECT_EQ(pace_behind(p, 50 * kMs, now), 30 * kMs);
+    Pacer fresh;
+    pace_slip(fresh, 10 * kMs);
+    EXPECT_EQ(fresh.real_anchor, 0);
+}
+
 TEST(Pacer, AFastReplayRunsFourTimesAsFastFromANewAnchorAndAHoldStartsAfresh) {
     Pacer p = anchored_at_zero();
     pace_begin(p, 10 * kMs, 10 * kUnitsPerMs, 4);
