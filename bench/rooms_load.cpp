@@ -284,8 +284,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // Before the server starts, on the core it will have.
-    const double send_us = loopback_send_cost_us(256, 400, core);
+    // Before the server starts, on the core it will have; the median of
+    // three, as a shared machine disturbs any one of them.
+    double sends[3];
+    for (double& cost : sends) cost = loopback_send_cost_us(256, 300, core);
+    std::sort(std::begin(sends), std::end(sends));
+    const double send_us = sends[1];
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
