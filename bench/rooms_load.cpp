@@ -412,7 +412,12 @@ int main(int argc, char** argv) {
     report_figure("rooms_load_server_memory_per_room", memory, "KiB");
     report_figure("rooms_load_rooms_on_one_core", per_room > 0 ? 100.0 / per_room : 0, "rooms");
     const bool played = started == peers && failed == 0;
+    // Counting the cost as at 100 ticks a second holds only when the server
+    // was what held the games back: with time to spare it was the clients,
+    // or a core shared with something else, and the figure is not its own.
+    const bool paced = tick_rate >= 95 || share >= 0.9;
     report_goal("every scripted peer played its session", played);
-    report_goal("1000 rooms on one core (at most 0.1 % of a core per room)", played && per_room <= 0.1);
-    return played ? 0 : 1;
+    report_goal("the server set the pace (95 ticks/s, or a whole core used)", paced);
+    report_goal("1000 rooms on one core (at most 0.1 % of a core per room)", played && paced && per_room <= 0.1);
+    return played && paced ? 0 : 1;
 }
