@@ -4,7 +4,13 @@
 // real machine would (one Inputs a tick, a key now and then, answers to the
 // room's pings), each room from an address of its own as from four homes.
 //
-//   rooms_load PATH/TO/strandor-rooms [ROOMS] [SECONDS]
+//   rooms_load [--server-core N] PATH/TO/strandor-rooms [ROOMS] [SECONDS]
+//
+// With --server-core the server runs alone on core N (the clients on the
+// other cores this program may use), so that core's softirq time, which is
+// where loopback runs the receiving clients' side of the server's sends, can
+// be told apart from the server's own.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +34,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "bench/bench.h"
+#include "bench/loopback_send.h"
 #include "platform/online/peer.h"
 
 namespace beast = boost::beast;
@@ -183,9 +190,27 @@ void tick_worker(Worker& w) {
 }
 
 struct ProcessUse {
-    double cpu_seconds = 0;
+    double user_seconds = 0, system_seconds = 0;
     double rss_kib = 0;
 };
+
+// One core's softirq time (the seventh figure of its /proc/stat line).
+double core_softirq_seconds(int core) {
+    std::ifstream stat("/proc/stat");
+    const std::string name = "cpu" + std::to_string(core);
+    std::string line;
+    while (std::getline(stat, line)) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (first != name) continue;
+        long long value = 0;
+        for (int i = 1; i <= 7 && fields >> value; ++i) {
+        }
+        return static_cast<double>(value) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
 
 ProcessUse process_use(pid_t pid) {
     ProcessUse use;
@@ -199,7 +224,8 @@ ProcessUse process_use(pid_t pid) {
         if (i == 14) utime = std::stoll(field);
         if (i == 15) stime = std::stoll(field);
     }
-    use.cpu_seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    use.user_seconds = static_cast<double>(utime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    use.system_seconds = static_cast<double>(stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) use.rss_kib = std::stod(line.substr(6));
@@ -207,11 +233,17 @@ ProcessUse process_use(pid_t pid) {
 }
 
 // Starts the server with an ephemeral port and reads the port from its line.
-pid_t start_server(const char* program, std::uint16_t& port) {
+pid_t start_server(const char* program, int core, std::uint16_t& port) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
+        if (core >= 0) {
+            cpu_set_t only;
+            CPU_ZERO(&only);
+            CPU_SET(core, &only);
+            sched_setaffinity(0, sizeof only, &only);
+        }
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
         execl(program, program, "--listen", "127.0.0.1:0", static_cast<char*>(nullptr));
@@ -230,19 +262,41 @@ pid_t start_server(const char* program, std::uint16_t& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int core = -1;
+    if (argc > 2 && std::string(argv[1]) == "--server-core") {
+        core = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: rooms_load PATH/TO/strandor-rooms [ROOMS] [SECONDS]\n");
+        std::fprintf(stderr, "usage: rooms_load [--server-core N] PATH/TO/strandor-rooms [ROOMS] [SECONDS]\n");
         return 2;
     }
     const int rooms = argc > 2 ? std::atoi(argv[2]) : 250;
     const double seconds = argc > 3 ? std::atof(argv[3]) : 20;
+    if (core >= 0) {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        sched_getaffinity(0, sizeof mine, &mine);
+        CPU_CLR(core, &mine);
+        if (CPU_COUNT(&mine) == 0 || sched_setaffinity(0, sizeof mine, &mine) != 0) {
+            std::fprintf(stderr, "rooms_load: no core left for the clients beside core %d\n", core);
+            return 2;
+        }
+    }
+    // Before the server starts, on the core it will have; the median of
+    // three, as a shared machine disturbs any one of them.
+    double sends[3];
+    for (double& cost : sends) cost = loopback_send_cost_us(256, 300, core);
+    std::sort(std::begin(sends), std::end(sends));
+    const double send_us = sends[1];
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
     std::uint16_t port = 0;
-    const pid_t server = start_server(argv[1], port);
+    const pid_t server = start_server(argv[1], core, port);
     if (server <= 0 || port == 0) {
         std::fprintf(stderr, "rooms_load: the server did not start\n");
         return 1;
@@ -291,16 +345,20 @@ int main(int argc, char** argv) {
     auto sent_bytes = [&] { return sum([](const Client& c) { return c.sent_bytes; }); };
     auto received_bytes = [&] { return sum([](const Client& c) { return c.received_bytes; }); };
     const ProcessUse before = process_use(server);
+    const double softirq_before = core >= 0 ? core_softirq_seconds(core) : 0;
     const std::int64_t ticks_before = ticks(), sent_before = sent(), received_before = received();
     const std::int64_t sent_bytes_before = sent_bytes(), received_bytes_before = received_bytes();
     const double t0 = wall_seconds();
     usleep(static_cast<useconds_t>(seconds * 1e6));
     const ProcessUse after = process_use(server);
+    const double softirq_after = core >= 0 ? core_softirq_seconds(core) : 0;
     const double t1 = wall_seconds();
     const std::int64_t ticks_after = ticks();
     const double span = wall_seconds() - t0;
-    const double sent_rate = static_cast<double>(sent() - sent_before) / span / (rooms * kPlayersPerRoom);
-    const double received_rate = static_cast<double>(received() - received_before) / span / (rooms * kPlayersPerRoom);
+    const double server_in = static_cast<double>(sent() - sent_before) / span;
+    const double server_out = static_cast<double>(received() - received_before) / span;
+    const double sent_rate = server_in / (rooms * kPlayersPerRoom);
+    const double received_rate = server_out / (rooms * kPlayersPerRoom);
     const double up_bytes = static_cast<double>(sent_bytes() - sent_bytes_before) / span / (rooms * kPlayersPerRoom);
     const double down_bytes =
         static_cast<double>(received_bytes() - received_bytes_before) / span / (rooms * kPlayersPerRoom);
@@ -317,25 +375,49 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(server, &status, 0);
 
-    const double share = (after.cpu_seconds - before.cpu_seconds) / (t1 - t0);
+    const double user = (after.user_seconds - before.user_seconds) / (t1 - t0);
+    const double system = (after.system_seconds - before.system_seconds) / (t1 - t0);
+    const double share = user + system;
     const double tick_rate = static_cast<double>(ticks_after - ticks_before) / (t1 - t0) / peers;
     // A server that falls behind holds every game back, and so does less
     // work a second: its cost is counted as at the full 100 ticks a second.
-    const double per_room = 100.0 * share / rooms * (tick_rate > 0 ? std::max(1.0, 100.0 / tick_rate) : 0);
+    const double scale = tick_rate > 0 ? std::max(1.0, 100.0 / tick_rate) / rooms : 0;
+    const double per_room = 100.0 * share * scale;
     const double memory = (after.rss_kib - idle.rss_kib) / rooms;
     report_figure("rooms_load_rooms", rooms, "rooms of 4 players");
     report_figure("rooms_load_sessions_started", started, "of " + std::to_string(peers) + " peers");
     report_figure("rooms_load_ticks_per_peer", tick_rate, "ticks/s (a machine plays 100)");
     report_figure("rooms_load_messages_up_per_peer", sent_rate, "messages/s");
     report_figure("rooms_load_messages_down_per_peer", received_rate, "messages/s");
+    report_figure("rooms_load_server_messages_in", server_in, "messages/s");
+    report_figure("rooms_load_server_messages_out", server_out, "messages/s");
     report_figure("rooms_load_payload_up_per_peer", up_bytes, "bytes/s (WebSocket payload only)");
     report_figure("rooms_load_payload_down_per_peer", down_bytes, "bytes/s (WebSocket payload only)");
     report_figure("rooms_load_server_cpu", 100.0 * share, "% of a core");
+    report_figure("rooms_load_server_cpu_user", 100.0 * user, "% of a core");
+    report_figure("rooms_load_server_cpu_system", 100.0 * system, "% of a core");
     report_figure("rooms_load_server_cpu_per_room", per_room, "% of a core (at 100 ticks/s)");
+    report_figure("rooms_load_server_cpu_per_room_user", 100.0 * user * scale, "% of a core (at 100 ticks/s)");
+    report_figure("rooms_load_server_cpu_per_room_system", 100.0 * system * scale, "% of a core (at 100 ticks/s)");
+    if (core >= 0 && share > 0) {
+        // The softirq time of a core the server has alone: loopback runs the
+        // receiving clients' side of its sends there, in its system time.
+        const double receiving = (softirq_after - softirq_before) / (t1 - t0);
+        report_figure("rooms_load_server_loopback_receiving", 100.0 * receiving / share,
+                      "% of the server's CPU (softirq on its core)");
+    }
+    report_figure("rooms_load_loopback_send_cost", send_us, "us of the sender's CPU a small send, receiver's side included");
+    report_figure("rooms_load_sends_alone_per_room", 100.0 * send_us * 1e-6 * kPlayersPerRoom * 100,
+                  "% of a core (400 such sends a second)");
     report_figure("rooms_load_server_memory_per_room", memory, "KiB");
     report_figure("rooms_load_rooms_on_one_core", per_room > 0 ? 100.0 / per_room : 0, "rooms");
     const bool played = started == peers && failed == 0;
+    // Counting the cost as at 100 ticks a second holds only when the server
+    // was what held the games back: with time to spare it was the clients,
+    // or a core shared with something else, and the figure is not its own.
+    const bool paced = tick_rate >= 95 || share >= 0.9;
     report_goal("every scripted peer played its session", played);
-    report_goal("1000 rooms on one core (at most 0.1 % of a core per room)", played && per_room <= 0.1);
-    return played ? 0 : 1;
+    report_goal("the server set the pace (95 ticks/s, or a whole core used)", paced);
+    report_goal("1000 rooms on one core (at most 0.1 % of a core per room)", played && paced && per_room <= 0.1);
+    return played && paced ? 0 : 1;
 }
