@@ -1,6 +1,8 @@
 """Drives the real game in a real X window: an Xvfb display, keys by xdotool,
 captures by ImageMagick's import, audio through SDL's disk driver."""
 
+import ctypes
+import ctypes.util
 import os
 import pty
 import select
@@ -161,6 +163,48 @@ class SoundCapture:
             self.fd = -1
             self.out.close()
         shutil.rmtree(self.pipe_folder, ignore_errors=True)
+
+
+class MappedWindows:
+    """The windows mapped on a display from now on, in order, as the test's
+    own X connection hears of them: xdotool only finds those still there."""
+
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY = 1 << 19
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XPending.argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise AssertionError("cannot open display " + display)
+        self.x.XSelectInput(self.display, self.x.XDefaultRootWindow(self.display), self.SUBSTRUCTURE_NOTIFY)
+        # Listening before anything else maps.
+        self.x.XSync(self.display, 0)
+        self.mapped = []
+
+    def windows(self):
+        self.x.XSync(self.display, 0)
+        # An XEvent is 24 longs; a MapNotify's window is its sixth.
+        event = (ctypes.c_long * 24)()
+        while self.x.XPending(self.display):
+            self.x.XNextEvent(self.display, event)
+            if event[0] & 0xFFFFFFFF == self.MAP_NOTIFY:
+                self.mapped.append(event[5])
+        return self.mapped
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
 
 
 class Game:

@@ -9,7 +9,7 @@ import signal
 import subprocess
 import time
 
-from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game, Skip,
+from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game, MappedWindows, Skip,
                      blue_ramp, close, free_port, join_address, rgb8, segments, settings_file,
                      yellow_ramp)
 
@@ -338,7 +338,19 @@ def a_renderer_asked_for_shows_the_same_menu(ctx):
     # Mesa's driver leaks at exit from a library already unloaded, which a
     # sanitized game's leak check cannot name; its other checks stay.
     asan = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), "detect_leaks=0")))
-    game, frame = start_to_menu(ctx, env={"SDL_RENDER_DRIVER": "opengl", "ASAN_OPTIONS": asan})
+    game = ctx.game(settings_file(), env={"SDL_RENDER_DRIVER": "opengl", "ASAN_OPTIONS": asan})
+    mapped = MappedWindows(game.env["DISPLAY"])
+    try:
+        game.start()
+        game.wait_window()
+        frame = game.wait_for(main_menu_shown(ctx.font), timeout=25, what="the main menu")
+        # SDL puts a window of its own in place of one it cannot draw in
+        # with GL: a first window shown and gone flashes on a desktop.
+        shown = mapped.windows()
+    finally:
+        mapped.close()
+    assert shown == [int(game.window)], "one window shown, the one drawn in (%s, then %s)" \
+        % (shown, game.window)
     assert gl_loaded(game), "the menu came through the GL renderer"
     assert cursor_row(ctx.font, frame, range(18, 22)) == 18
     game.keys("Down")
