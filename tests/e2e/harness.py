@@ -180,7 +180,11 @@ def _process_state(proc):
         return "not running (status %s)\n" % (proc and proc.returncode)
     pid = proc.pid
     lines = ["pid %d" % pid]
-    for tid in sorted(os.listdir("/proc/%d/task" % pid), key=int):
+    try:
+        tids = sorted(os.listdir("/proc/%d/task" % pid), key=int)
+    except OSError as e:
+        return "pid %d: %s\n" % (pid, e.strerror)
+    for tid in tids:
         base = "/proc/%d/task/%s/" % (pid, tid)
         parts = []
         for name in ("comm", "wchan", "stat", "stack"):

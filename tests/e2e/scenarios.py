@@ -952,6 +952,12 @@ def losing_focus_holds_a_round_until_a_key(ctx):
         xev.wait(timeout=5)
 
 
+def room_lines(frame):
+    """How many lines the room screen shows: runs of rows with light pixels."""
+    lit = [any(sum(frame.at(x, y)) > 400 for x in range(320)) for y in range(200)]
+    return sum(1 for y in range(200) if lit[y] and (y == 0 or not lit[y - 1]))
+
+
 @scenario
 def two_windows_play_a_round_online(ctx):
     rooms = os.path.join(os.path.dirname(ctx.binary), "strandor-rooms")
@@ -971,12 +977,11 @@ def two_windows_play_a_round_online(ctx):
         guest = ctx.game(None, args=("--join", address, "--name", "Bob", "--record", "online.replay")).start()
         host.wait_window()
         guest.wait_window()
-        # The room measures round trips while it fills; then the host's Enter starts.
-        time.sleep(2.0)
-        # The room screen: its lines over black, before anything of the game.
+        # The room screen, its lines over black before anything of the game:
+        # the room, its address, both seats and what keys do. Only then is
+        # the guest in, for the host's Enter to start a session of two.
         for game in (host, guest):
-            game.wait_for(lambda f: any(sum(f.at(x, y)) > 400 for x in range(0, 320, 2) for y in range(60, 140, 2)),
-                          what="the room screen's lines")
+            game.wait_for(lambda f: room_lines(f) == 5, what="the room screen with both seats")
         ctx.screenshot(host, "online_room")
         joined = time.time()
         host.keys("Return")
