@@ -953,9 +953,23 @@ def losing_focus_holds_a_round_until_a_key(ctx):
 
 
 def room_lines(frame):
-    """How many lines the room screen shows: runs of rows with light pixels."""
-    lit = [any(sum(frame.at(x, y)) > 400 for x in range(320)) for y in range(200)]
-    return sum(1 for y in range(200) if lit[y] and (y == 0 or not lit[y - 1]))
+    """The lines the room screen shows, as runs of rows with light pixels:
+    (first row, rows)."""
+    lit = [any(sum(frame.at(x, y)) > 400 for x in range(320)) for y in range(200)] + [False]
+    lines = []
+    for y in range(200):
+        if lit[y] and (y == 0 or not lit[y - 1]):
+            lines.append([y, 0])
+        if lit[y]:
+            lines[-1][1] += 1
+    return lines
+
+
+def room_of_two_measured(frame):
+    """The room, its address, two seats and what keys do, each seat with its
+    round trip: the comma before it reaches below the names Ann and Bob."""
+    lines = room_lines(frame)
+    return len(lines) == 5 and all(rows == 8 for _, rows in lines[2:4])
 
 
 @scenario
@@ -978,10 +992,10 @@ def two_windows_play_a_round_online(ctx):
         host.wait_window()
         guest.wait_window()
         # The room screen, its lines over black before anything of the game:
-        # the room, its address, both seats and what keys do. Only then is
-        # the guest in, for the host's Enter to start a session of two.
+        # the guest is in and the room has both round trips, for the host's
+        # Enter to start a session of two with its input delay.
         for game in (host, guest):
-            game.wait_for(lambda f: room_lines(f) == 5, what="the room screen with both seats")
+            game.wait_for(room_of_two_measured, what="the room screen with both seats measured")
         ctx.screenshot(host, "online_room")
         joined = time.time()
         host.keys("Return")
