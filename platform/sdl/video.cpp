@@ -160,8 +160,11 @@ std::string open_window() {
     sdl_stats.video_driver = SDL_GetCurrentVideoDriver();
     int width = 0, height = 0;
     window_size(width, height);
+    // Hidden until the way of drawing is settled: a GL renderer makes SDL
+    // put a window of its own in place of this one, and the desktop would
+    // see the first window flash and go.
     video.window = SDL_CreateWindow("Strandor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!video.window) return std::string("cannot open a window: ") + SDL_GetError();
     sdl_set_window_icon(video.window);
     SDL_SetWindowMinimumSize(video.window, 320, 240);
@@ -180,6 +183,7 @@ std::string open_window() {
         video.window = nullptr;
         return why;
     }
+    SDL_ShowWindow(video.window);
     sdl_stats.renderer = video.path == Path::Surface ? "window surface" : renderer_name();
     sdl_stats.vsync = video.path == Path::Renderer && renderer_vsync();
     SDL_StartTextInput();

@@ -48,7 +48,9 @@ class Context:
     def cleanup(self, keep):
         for g in self.games:
             g.close()
-            if not keep:
+            if g.stalls:
+                print("  folder kept (a capture stalled): " + g.folder)
+            elif not keep:
                 shutil.rmtree(g.folder, ignore_errors=True)
         self.games = []
 

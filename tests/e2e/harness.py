@@ -1,6 +1,8 @@
 """Drives the real game in a real X window: an Xvfb display, keys by xdotool,
 captures by ImageMagick's import, audio through SDL's disk driver."""
 
+import ctypes
+import ctypes.util
 import os
 import pty
 import select
@@ -163,6 +165,83 @@ class SoundCapture:
         shutil.rmtree(self.pipe_folder, ignore_errors=True)
 
 
+def _output(cmd, env=None, timeout=20):
+    try:
+        r = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
+        return r.stdout + r.stderr
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return "%s\n" % e
+
+
+def _process_state(proc):
+    """A running process's state, the kernel's stack and wait channel of
+    each of its threads, and its threads' stacks by gdb where there is one."""
+    if proc is None or proc.poll() is not None:
+        return "not running (status %s)\n" % (proc and proc.returncode)
+    pid = proc.pid
+    lines = ["pid %d" % pid]
+    try:
+        tids = sorted(os.listdir("/proc/%d/task" % pid), key=int)
+    except OSError as e:
+        return "pid %d: %s\n" % (pid, e.strerror)
+    for tid in tids:
+        base = "/proc/%d/task/%s/" % (pid, tid)
+        parts = []
+        for name in ("comm", "wchan", "stat", "stack"):
+            try:
+                with open(base + name) as f:
+                    parts.append("%s: %s" % (name, f.read().strip()))
+            except OSError as e:
+                parts.append("%s: %s" % (name, e.strerror))
+        lines.append("thread %s\n  " % tid + "\n  ".join(parts))
+    text = "\n".join(lines) + "\n"
+    if shutil.which("gdb"):
+        text += _output(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"])
+    return text
+
+
+class MappedWindows:
+    """The windows mapped on a display from now on, in order, as the test's
+    own X connection hears of them: xdotool only finds those still there."""
+
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY = 1 << 19
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XPending.argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise AssertionError("cannot open display " + display)
+        self.x.XSelectInput(self.display, self.x.XDefaultRootWindow(self.display), self.SUBSTRUCTURE_NOTIFY)
+        # Listening before anything else maps.
+        self.x.XSync(self.display, 0)
+        self.mapped = []
+
+    def windows(self):
+        self.x.XSync(self.display, 0)
+        # An XEvent is 24 longs; a MapNotify's window is its sixth.
+        event = (ctypes.c_long * 24)()
+        while self.x.XPending(self.display):
+            self.x.XNextEvent(self.display, event)
+            if event[0] & 0xFFFFFFFF == self.MAP_NOTIFY:
+                self.mapped.append(event[5])
+        return self.mapped
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+
+
 class Game:
     """One run of the game on its own Xvfb display, in its own folder."""
 
@@ -179,6 +258,7 @@ class Game:
         self.xvfb = None
         self.proc = None
         self.window = None
+        self.stalls = 0  # captures that stalled: the folder is kept
         self.env = dict(os.environ)
         for k in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
             self.env.pop(k, None)
@@ -323,19 +403,23 @@ class Game:
         return colours
 
     def _grab(self):
-        # On a loaded machine import has been seen to stall now and then
-        # with the game and the display fine: a capture that stalls is taken again.
+        # A capture that stalls is taken again, and what the game, import and
+        # the display were doing is written into the game's folder, which is
+        # then kept.
         for attempt in range(3):
+            proc = subprocess.Popen(["import", "-window", self.window, "-depth", "8", "ppm:-"],
+                                    env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             try:
-                r = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"],
-                                   env=self.env, capture_output=True, timeout=10)
+                out, err = proc.communicate(timeout=10)
                 break
             except subprocess.TimeoutExpired:
+                path = self._note_stall(proc, attempt)
                 if attempt == 2:
-                    raise
-        if r.returncode != 0:
-            raise AssertionError("import failed: " + r.stderr.decode(errors="replace"))
-        data = r.stdout
+                    raise AssertionError("the capture stalled 3 times; what each side was doing is in "
+                                         + path)
+        if proc.returncode != 0:
+            raise AssertionError("import failed: " + err.decode(errors="replace"))
+        data = out
         # P6 header: magic, width, height, maxval, each followed by blanks.
         fields = []
         i = 0
@@ -349,6 +433,28 @@ class Game:
             i = j
         i += 1
         return int(fields[1]), int(fields[2]), data[i:]
+
+    def _note_stall(self, proc, attempt):
+        """Writes what a stalled capture's import, the game and the display
+        were doing, then ends import. Gives the file's path."""
+        self.stalls += 1
+        path = os.path.join(self.folder, "capture-stall-%d.txt" % (attempt + 1))
+        with open(path, "w") as f:
+            f.write("the capture of window %s stalled for 10 s (at %s)\n" % (self.window, time.strftime("%T")))
+            # import holds the display grabbed while it waits: the display
+            # answers again only once it has ended.
+            for what, p in (("import", proc), ("the game", self.proc), ("Xvfb", self.xvfb)):
+                f.write("\n== %s\n%s" % (what, _process_state(p)))
+            proc.kill()
+            _, err = proc.communicate()
+            f.write("\n== import's standard error\n" + err.decode(errors="replace"))
+            for what, cmd in (("the window", ["xwininfo", "-id", self.window]),
+                              ("the game's windows now", ["xdotool", "search", "--name", "^Strandor$"])):
+                f.write("\n== %s: %s\n%s" % (what, " ".join(cmd), _output(cmd, self.env)))
+            f.write("\n== the game's standard error so far\n"
+                    + b"".join(getattr(self, "_stderr", [])).decode(errors="replace"))
+        print("  a capture stalled: " + path, flush=True)
+        return path
 
     def capture_raw(self):
         """The whole window as the X server holds it: width, height, RGB bytes."""

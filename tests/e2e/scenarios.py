@@ -9,7 +9,7 @@ import signal
 import subprocess
 import time
 
-from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game, Skip,
+from harness import (BLACK, CURSOR, LABEL_GREY, MENU_TEXT, NAME_GREEN, VALUE, Game, MappedWindows, Skip,
                      blue_ramp, close, free_port, join_address, rgb8, segments, settings_file,
                      yellow_ramp)
 
@@ -338,7 +338,19 @@ def a_renderer_asked_for_shows_the_same_menu(ctx):
     # Mesa's driver leaks at exit from a library already unloaded, which a
     # sanitized game's leak check cannot name; its other checks stay.
     asan = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), "detect_leaks=0")))
-    game, frame = start_to_menu(ctx, env={"SDL_RENDER_DRIVER": "opengl", "ASAN_OPTIONS": asan})
+    game = ctx.game(settings_file(), env={"SDL_RENDER_DRIVER": "opengl", "ASAN_OPTIONS": asan})
+    mapped = MappedWindows(game.env["DISPLAY"])
+    try:
+        game.start()
+        game.wait_window()
+        frame = game.wait_for(main_menu_shown(ctx.font), timeout=25, what="the main menu")
+        # SDL puts a window of its own in place of one it cannot draw in
+        # with GL: a first window shown and gone flashes on a desktop.
+        shown = mapped.windows()
+    finally:
+        mapped.close()
+    assert shown == [int(game.window)], "one window shown, the one drawn in (%s, then %s)" \
+        % (shown, game.window)
     assert gl_loaded(game), "the menu came through the GL renderer"
     assert cursor_row(ctx.font, frame, range(18, 22)) == 18
     game.keys("Down")
@@ -940,6 +952,26 @@ def losing_focus_holds_a_round_until_a_key(ctx):
         xev.wait(timeout=5)
 
 
+def room_lines(frame):
+    """The lines the room screen shows, as runs of rows with light pixels:
+    (first row, rows)."""
+    lit = [any(sum(frame.at(x, y)) > 400 for x in range(320)) for y in range(200)] + [False]
+    lines = []
+    for y in range(200):
+        if lit[y] and (y == 0 or not lit[y - 1]):
+            lines.append([y, 0])
+        if lit[y]:
+            lines[-1][1] += 1
+    return lines
+
+
+def room_of_two_measured(frame):
+    """The room, its address, two seats and what keys do, each seat with its
+    round trip: the comma before it reaches below the names Ann and Bob."""
+    lines = room_lines(frame)
+    return len(lines) == 5 and all(rows == 8 for _, rows in lines[2:4])
+
+
 @scenario
 def two_windows_play_a_round_online(ctx):
     rooms = os.path.join(os.path.dirname(ctx.binary), "strandor-rooms")
@@ -959,12 +991,11 @@ def two_windows_play_a_round_online(ctx):
         guest = ctx.game(None, args=("--join", address, "--name", "Bob", "--record", "online.replay")).start()
         host.wait_window()
         guest.wait_window()
-        # The room measures round trips while it fills; then the host's Enter starts.
-        time.sleep(2.0)
-        # The room screen: its lines over black, before anything of the game.
+        # The room screen, its lines over black before anything of the game:
+        # the guest is in and the room has both round trips, for the host's
+        # Enter to start a session of two with its input delay.
         for game in (host, guest):
-            game.wait_for(lambda f: any(sum(f.at(x, y)) > 400 for x in range(0, 320, 2) for y in range(60, 140, 2)),
-                          what="the room screen's lines")
+            game.wait_for(room_of_two_measured, what="the room screen with both seats measured")
         ctx.screenshot(host, "online_room")
         joined = time.time()
         host.keys("Return")

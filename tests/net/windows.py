@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
 from harness import Font, Game, join_address, rgb8, settings_file  # noqa: E402
 from scenarios import (MATCH, countdown_digit_showing, cursor_row, main_menu_shown,  # noqa: E402
-                       play_round_cycle_one_turns_back, standings_shown)
+                       play_round_cycle_one_turns_back, room_of_two_measured, standings_shown)
 
 
 def main():
@@ -41,8 +41,10 @@ def main():
         guest = in_namespace(guest_ns, None, "--join", address, "--name", "Bob", "--record", "online.replay")
         host.wait_window(timeout=30)
         guest.wait_window(timeout=30)
-        # Round trips measured while the room fills; then the host's Enter starts.
-        time.sleep(3.0)
+        # The guest is in and the room has both round trips over the link,
+        # for the host's Enter to start with an input delay that fits them.
+        for game in (host, guest):
+            game.wait_for(room_of_two_measured, timeout=30, what="the room screen with both seats measured")
         entered = time.time()
         host.keys("Return")
         for game in (host, guest):
