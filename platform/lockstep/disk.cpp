@@ -1,7 +1,13 @@
 // The session's settings disk: the host's real one, each answer also sent
 // to the room; on every other machine the host's answers, in order, and the
-// file itself is never touched. An answer is what a replay's `R` or `W`
-// record holds after its poll.
+// file itself is never touched. An answer is what a replay's `R` record
+// holds after its poll.
+//
+// No machine waits for the host's disk: answer k, the file as it stands
+// after the game's disk operation k - 1 (answer 0: when the host started),
+// goes out as soon as that operation is done, long before a later Load
+// asks for it. A save is taken as done on every machine; one that fails on
+// the host's disk ends the session everywhere with its report.
 #include <cstdio>
 
 #include "platform/lockstep/session.h"
@@ -16,12 +22,10 @@ online::DiskAnswer read_answer(const SettingsRead& got) {
     return a;
 }
 
-online::DiskAnswer write_answer(const std::string& error, const std::string& bytes) {
+online::DiskAnswer failed_save_answer(const std::string& error) {
     online::DiskAnswer a;
     a.kind = 'W';
-    // A save goes to disk in one go at the close: its failures are there.
-    a.bytes.push_back(error.empty() ? '\0' : '\3');
-    a.bytes += error.empty() ? bytes : error;
+    a.bytes = error;
     return a;
 }
 
@@ -35,42 +39,48 @@ void give_answer(online::DiskAnswer answer) {
     s.peer.outbox.clear();
 }
 
-// Answer k from the room, once it is here; another kind than the game asks
-// for means the machines went apart.
-const online::DiskAnswer& answer(std::int64_t k, std::uint8_t kind) {
-    const online::DiskAnswer& a = lockstep_wait_disk_answer(k);
-    if (a.kind != kind || a.bytes.empty())
-        lockstep_end_now("the host's disk answer " + std::to_string(k) + " is not what this game asks for");
-    return a;
-}
-
-SettingsRead session_read(const std::string& name) {
-    Lockstep& s = machine::lockstep;
-    const std::int64_t k = s.disk_ops++;
-    if (is_host()) {
-        if (k == 0) return s.start_read;  // read when the host started, and sent with the start
-        const SettingsRead got = s.disk_below->read(name);
-        give_answer(read_answer(got));
-        return got;
-    }
-    const online::DiskAnswer& a = answer(k, 'R');
+SettingsRead read_of(const online::DiskAnswer& a) {
     SettingsRead got;
     (a.bytes[0] == '\1' ? got.error : got.bytes) = a.bytes.substr(1);
     got.cut = a.bytes[0] == '\2';
     return got;
 }
 
-std::string session_write(const std::string& name, const std::string& bytes) {
+// Answer k from the room, once it is here. A failed save ends the session,
+// as the room says to all; another kind means the machines went apart.
+const online::DiskAnswer& answer(std::int64_t k) {
+    const online::DiskAnswer& a = lockstep_wait_disk_answer(k);
+    if (a.kind == 'W') lockstep_end_now(online::failed_save_text(a.bytes));
+    if (a.kind != 'R' || a.bytes.empty())
+        lockstep_end_now("the host's disk answer " + std::to_string(k) + " is not what this game asks for");
+    return a;
+}
+
+// The host: the file as it now stands, the answer of the next operation.
+void answer_next(const std::string& name) {
+    give_answer(read_answer(machine::lockstep.disk_below->read(name)));
+}
+
+SettingsRead session_read(const std::string& name) {
     Lockstep& s = machine::lockstep;
     const std::int64_t k = s.disk_ops++;
-    if (is_host()) {
-        const std::string error = s.disk_below->write(name, bytes);
-        give_answer(write_answer(error, bytes));
-        return error;
-    }
-    // Every machine gets the host's report, a failed save's too.
-    const online::DiskAnswer& a = answer(k, 'W');
-    return a.bytes[0] == '\0' ? "" : a.bytes.substr(1);
+    if (!is_host()) return read_of(answer(k));
+    // The host reads what it sent: every machine must get the same.
+    const online::DiskAnswer& own = s.peer.disk[static_cast<std::size_t>(k)];
+    if (own.kind == 'W') lockstep_end_now(online::failed_save_text(own.bytes));
+    const SettingsRead got = read_of(own);
+    answer_next(name);
+    return got;
+}
+
+std::string session_write(const std::string& name, const std::string& bytes) {
+    Lockstep& s = machine::lockstep;
+    s.disk_ops++;
+    if (!is_host()) return "";
+    const std::string error = s.disk_below->write(name, bytes);
+    if (error.empty()) answer_next(name);
+    else give_answer(failed_save_answer(error));
+    return "";
 }
 
 }  // namespace

@@ -22,6 +22,18 @@ int chunks_between(const std::vector<DiskAnswer>& answers, DiskPosition from, Di
 
 }  // namespace
 
+std::string failed_save_text(const std::string& report) {
+    std::string text = "the host's settings could not be saved: " + report;
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (text.size() > kMaxTextBytes) {
+        std::size_t cut = kMaxTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        text.resize(cut);
+    }
+    return text;
+}
+
 DiskPosition disk_end(const std::vector<DiskAnswer>& answers) {
     if (answers.empty()) return {};
     const auto n = static_cast<std::int64_t>(answers.size());

@@ -25,6 +25,10 @@ struct DiskPosition {
     friend auto operator<=>(const DiskPosition&, const DiskPosition&) = default;
 };
 
+// A save that failed on the host's disk: answer of kind 'W' holding the
+// report, after which the room ends the session at once with this line.
+std::string failed_save_text(const std::string& report);
+
 // How far a list of answers reaches: the whole ones, then the bytes of the next.
 DiskPosition disk_end(const std::vector<DiskAnswer>& answers);
 

@@ -15,7 +15,7 @@
 
 namespace online {
 
-constexpr std::uint64_t kProtocolVersion = 1;
+constexpr std::uint64_t kProtocolVersion = 2;
 constexpr std::size_t kMaxMessageBytes = 8192;
 
 // 10 ms of game time (the game's clock counts 910000 units a second).

@@ -345,6 +345,13 @@ bool take_disk(Room& room, Outbox& out, Member& m, const DiskChunk& chunk, std::
     }
     room.log_bytes += chunk.bytes.size();
     for (Member& other : room.members) send_disk(room, out, other, now);
+    // The host's save failed: nobody waited for its result, so the
+    // session ends here, on every machine with the host's report.
+    const DiskAnswer& last = room.disk.back();
+    if (last.kind == 'W' && static_cast<std::int64_t>(last.bytes.size()) == last.total) {
+        end_at_once(room, out, failed_save_text(last.bytes), now);
+        return true;
+    }
     if (room.log_bytes > room.limits.max_log_bytes) end_at_once(room, out, "the room's log is full", now);
     return true;
 }

@@ -81,6 +81,12 @@ void faulty_advance(GameTime target, WaitKind kind) {
         while (plan_here.freeze) pause();  // until the test kills it
         _exit(42);
     }
+    if (plan_here.break_disk_at > 0 && now >= static_cast<GameTime>(plan_here.break_disk_at * kUnitsPerSecond)) {
+        std::error_code ec;
+        fs::remove(kSettingsFileName, ec);
+        fs::create_directory(kSettingsFileName, ec);
+        plan_here.break_disk_at = 0;
+    }
     if (plan_here.plant_at > 0 && now >= static_cast<GameTime>(plan_here.plant_at * kUnitsPerSecond)) {
         machine::random.state ^= 1;
         plan_here.plant_at = 0;

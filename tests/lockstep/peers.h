@@ -22,6 +22,9 @@ struct PeerPlan {
     bool freeze = false;
     // ... or its random state changes (0: never): a planted fault.
     double plant_at = 0;
+    // At this game time (seconds) this machine's settings file becomes a
+    // folder (0: never): its next save fails.
+    double break_disk_at = 0;
     // At these game times (seconds from the moment this machine's first
     // round began: the round's start moves with the input delay the room
     // chose) the Pause key is pressed.

@@ -184,6 +184,29 @@ TEST(Drops, TheHostLeavingEndsTheSessionEverywhereAndEveryReplayChecks) {
     expect_checks(run.peers[1].replay);
 }
 
+// Nobody waits for a save's result: one the host's disk refuses ends the
+// session on every machine with the host's report, and what each machine
+// recorded up to there checks.
+TEST(Disk, ASaveTheHostsDiskRefusesEndsTheSessionEverywhereWithItsReport) {
+    std::vector<PeerPlan> plans = plans_for(2);
+    plans[0].break_disk_at = kMenu;
+    const SessionRun run = run_session(plans, settings_for(2), kRough, 60000, 51);
+    ASSERT_EQ(run.peers.size(), 2u);
+    const std::string said = "strandor: the session ended: the host's settings could not be saved: ";
+    std::string line;
+    for (const PeerResult& p : run.peers) {
+        EXPECT_EQ(p.status, 1) << describe(run);
+        const std::size_t at = p.errors.find(said);
+        ASSERT_NE(at, std::string::npos) << describe(run);
+        const std::string this_line = p.errors.substr(at, p.errors.find('\n', at) - at);
+        EXPECT_GT(this_line.size(), said.size()) << "the report itself";
+        if (line.empty()) line = this_line;
+        EXPECT_EQ(this_line, line);
+        EXPECT_EQ(count(p.replay, RecordKind::SettingsSaved), 1) << describe(run);
+        expect_checks(p.replay);
+    }
+}
+
 TEST(Desync, APlantedDifferenceStopsEveryMachineNamingTheTick) {
     std::vector<PeerPlan> plans = plans_for(3);
     const double plant = kMenu + 2.13;

@@ -96,11 +96,11 @@ TEST(Codec, EveryMessageRoundTripsAndEveryShorterPrefixIsRefused) {
 
 TEST(Codec, HelloOfAnotherProtocolDecodesOnlyItsVersion) {
     // Whatever follows may be laid out otherwise: the server reads the version and refuses.
-    const std::string other = bytes({'h', 2, 0xFF, 0xFF});
+    const std::string other = bytes({'h', 1, 0xFF, 0xFF});
     ClientMessage m;
     std::string why;
     ASSERT_TRUE(decode_client(other, m, why)) << why;
-    EXPECT_EQ(std::get<Hello>(m).protocol, 2u);
+    EXPECT_EQ(std::get<Hello>(m).protocol, 1u);
 }
 
 struct BadCase {
@@ -122,11 +122,11 @@ TEST(Codec, MalformedInputIsRefusedWithItsReason) {
         {"a number beyond 64 bits", bytes({'p', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}), "not a number"},
         {"a byte after the last field", encode(ClientMessage{Pong{1}}) + "x", "beyond its last field"},
         {"a seed that is not a number", bytes({'s', 0, 0, 0, 0, 0, 0, 0xF8, 0x7F}), "finite"},
-        {"a role beyond watch", "h\x01" + hello_tail + bytes({3, 0, 3, 'A', 'n', 'n'}), "role"},
-        {"a join without a code", "h\x01" + hello_tail + bytes({1, 0, 3, 'A', 'n', 'n'}), "code"},
-        {"a player without a name", "h\x01" + hello_tail + bytes({0, 0, 0}), "needs a name"},
-        {"a name of 17 letters", "h\x01" + hello_tail + bytes({0, 0, 17}) + std::string(17, 'a'), "16 letters"},
-        {"a name with a control character", "h\x01" + hello_tail + bytes({0, 0, 2, 'a', 7}), "printable"},
+        {"a role beyond watch", "h\x02" + hello_tail + bytes({3, 0, 3, 'A', 'n', 'n'}), "role"},
+        {"a join without a code", "h\x02" + hello_tail + bytes({1, 0, 3, 'A', 'n', 'n'}), "code"},
+        {"a player without a name", "h\x02" + hello_tail + bytes({0, 0, 0}), "needs a name"},
+        {"a name of 17 letters", "h\x02" + hello_tail + bytes({0, 0, 17}) + std::string(17, 'a'), "16 letters"},
+        {"a name with a control character", "h\x02" + hello_tail + bytes({0, 0, 2, 'a', 7}), "printable"},
         {"a key byte 0", bytes({'i', 0, 0, 0, 2, 0, 0, 1, 1, 1, 0, 0}), "not one a player can make"},
         {"a player's Dropped", bytes({'i', 0, 0, 0, 2, 0, 0, 1, 1, 1, 4, 1}), "not one a player can make"},
         {"events of an undeclared tick", bytes({'i', 0, 0, 0, 2, 0, 0, 1, 2, 1, 2}), "not declared"},

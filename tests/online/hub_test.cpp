@@ -83,8 +83,8 @@ TEST(Hub, ANewcomerIsRefusedWithOneLineSayingWhy) {
     HubLimits few_connections;
     few_connections.max_connections = 2;
     const std::vector<RefusalCase> cases = {
-        {"another protocol", lobby_of(1, 0), [](SimSession&) { return std::string("h\x02xyz"); },
-         "this server speaks protocol 1; this is protocol 2"},
+        {"another protocol", lobby_of(1, 0), [](SimSession&) { return std::string("h\x01xyz"); },
+         "this server speaks protocol 2; this is protocol 1"},
         {"another game version", lobby_of(1, 0), [&](SimSession& s) { return hello(Role::Join, code(s), "Eve", "1.1.0"); },
          "this room plays Strandor 1.0.0; this is Strandor 1.1.0"},
         {"a code no room has", lobby_of(1, 0), [](SimSession&) { return hello(Role::Join, "ZAZAZA"); },

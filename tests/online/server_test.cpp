@@ -142,7 +142,7 @@ TEST(Server, ARoomPlaysOnWhileHostileClientsAreCutOff) {
     Link oversized = ws_connect("127.0.0.1", live.port, "/");
     Link malformed = ws_connect("127.0.0.1", live.port, "/");
     link_send(oversized, std::string(kMaxMessageBytes + 1, 'h'));
-    link_send(malformed, "h\x01\x05" "1.0.0\x07");
+    link_send(malformed, "h\x02\x05" "1.0.0\x07");
     Inputs far;
     far.declared = rooms[0][3]->peer.declared + 1000;
     far.ticks_ack = rooms[0][3]->peer.held;

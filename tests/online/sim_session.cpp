@@ -138,7 +138,7 @@ DiskAnswer sim_disk_answer(std::int64_t k) {
         for (std::size_t i = 0; i < (std::size_t{256} << 10); ++i) bytes.push_back(static_cast<char>(next_random(r)));
         return {'R', 0, bytes};
     }
-    case 2: return {'W', 0, std::string(1, '\3') + "No space left on device"};
+    case 2: return {'R', 0, std::string(1, '\0')};  // a file read empty
     default: return {'R', 0, std::string(1, '\1') + "File not found"};
     }
 }

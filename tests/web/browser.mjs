@@ -1056,13 +1056,13 @@ async function startWindow(folder, args) {
 function hostileClients(page, ws, code) {
   return page.evaluate(async (url, room) => {
     const text = (t) => [t.length, ...Array.from(t, (c) => c.charCodeAt(0))];
-    const hello = (role, name) => Uint8Array.from([0x68, 1, ...text('1.0.0'), role, ...text(room), ...text(name)]);
+    const hello = (role, name) => Uint8Array.from([0x68, 2, ...text('1.0.0'), role, ...text(room), ...text(name)]);
     // Inputs: acks 0, declared 5, no resume, no hashes, tick 0 with one key 'a'.
     const inputs = Uint8Array.from([0x69, 0, 0, 0, 5, 0, 0, 1, 0, 1, 0, 0x61]);
     const pong = Uint8Array.from([0x70, 0]);
     const cases = {
       oversized: [new Uint8Array(9000).fill(0x68)],
-      malformed: [Uint8Array.from([0x68, 0x01, 0x05, ...Array.from('1.0.0', (c) => c.charCodeAt(0)), 0x07])],
+      malformed: [Uint8Array.from([0x68, 0x02, 0x05, ...Array.from('1.0.0', (c) => c.charCodeAt(0)), 0x07])],
       'a watcher sending keys': [hello(2, ''), inputs],
       flooding: [hello(2, ''), ...Array.from({ length: 4000 }, () => pong)],
     };
