@@ -48,6 +48,9 @@ struct Input {
     std::array<PadSlot, kMaxPads> pads{};
     PadSlot touch_pad;             // a touch screen's pad, connected once pressed
     bool held = false;             // the round is paused
+    // An online session's pause holds the round (its machine says so): any
+    // pad button goes on, as any key does.
+    bool session_held = false;
     Overlay under_pause;           // what the pause lies over, given back when it ends
 };
 

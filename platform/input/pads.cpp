@@ -57,6 +57,8 @@ std::string_view key_in_round(const PadSlot& pad, PadControl c) {
 
 void press(PadSlot& pad, PadControl control, bool button, std::uint64_t ms) {
     if (held_takes_press(button)) return;
+    // The Pause key's way on: the session hears it and goes on for all.
+    if (machine::input.session_held && button) return hold_round();
     if (machine::input.in_round) {
         if (control == PadControl::Start) return hold_round();
         const std::string_view key = key_in_round(pad, control);

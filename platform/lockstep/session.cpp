@@ -193,6 +193,7 @@ void hold_for_pause(std::int64_t k, GameTime wait_began) {
         if (!is_watcher()) online::peer_resume(s.peer, k, lockstep_now());
     } else {
         s.holding = k;
+        machine::input.session_held = true;
         show_overlay({"PAUSED"}, true);
     }
     while (s.peer.resumed < k) {
@@ -201,6 +202,7 @@ void hold_for_pause(std::int64_t k, GameTime wait_began) {
     }
     if (in_round) {
         s.holding = 0;
+        machine::input.session_held = false;
         s.note.empty() ? hide_overlay() : show_overlay({s.note}, false, OverlayPlace::Bottom);
     }
     machine::pacer.anchored = false;

@@ -46,6 +46,8 @@ void tell_room() {
 void idle(Link, int max_ms) {
     web_yield(max_ms, false);
     tell_room();
+    // A session's pause holds game time here: the page says how to go on.
+    web_guide_update();
 }
 
 const LockstepDevice web_lockstep_device = {now_ms, idle, 0, web_apply_skip_intro};

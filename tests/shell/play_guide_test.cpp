@@ -106,4 +106,18 @@ TEST_F(PlayGuide, NamesEachMomentOfAMatchAndFindsTheHumanCycles) {
     EXPECT_EQ(found, 4) << "two cycles at each of the two countdowns";
 }
 
+// An online session's pause holds a round without the Pause key's own
+// hold: the page shows how to go on all the same.
+TEST(PlayGuideOnline, ASessionsPauseIsThePausedMoment) {
+    Guide g;
+    machine::input.in_round = true;
+    machine::input.session_held = true;
+    update_guide(g);
+    EXPECT_EQ(g.moment, GuideMoment::Paused);
+    machine::input.session_held = false;
+    EXPECT_TRUE(update_guide(g));
+    EXPECT_EQ(g.moment, GuideMoment::Round);
+    machine::input.in_round = false;
+}
+
 }  // namespace

@@ -1163,6 +1163,13 @@ test('two_pages_and_two_windows_play_a_round_online_with_a_watcher_and_hostile_c
     check(zones.length === 2 && zones.every((z) => z.cycle === '2'), `the guest's page shows the zones ${JSON.stringify(zones)}`);
     const right = zones.find((z) => z.side === 'right');
     if (right) await fingers(guest, [right.at]);
+    // The host's Pause holds every page, each saying how to go on; the
+    // guest's tap on the picture goes on for all.
+    await host.keyboard.press('Pause');
+    await waitMoment([host, guest], 'paused', 5000);
+    check(!(await guest.$eval('#go-on', (e) => e.hidden)), "the guest's page does not say how to go on from the session's pause");
+    await fingers(guest, [[200, 150]]);
+    await waitMoment([host, guest], 'round', 5000);
     // A hidden tab, or one without the focus, holds nothing in a session.
     const hiddenFrom = await guest.evaluate(() => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });

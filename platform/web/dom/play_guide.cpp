@@ -170,7 +170,7 @@ bool update_guide(Guide& g) {
     g.in_round = in.in_round;
 
     if (in.in_round) {
-        g.moment = in.held ? GuideMoment::Paused : GuideMoment::Round;
+        g.moment = in.held || in.session_held ? GuideMoment::Paused : GuideMoment::Round;
         g.prompt_cycle = 0;
     } else {
         // Outside a round only a changed screen can change the moment.
