@@ -297,13 +297,14 @@ def a_round_in_play(ctx):
     game.keys("Return")
     game.wait_for(countdown_digit_showing, timeout=20, what="the countdown")
     game.wait_for(lambda f: not countdown_digit_showing(f), timeout=10, what="play")
-    time.sleep(1.2)
-    frame = game.capture()
-    trails = sum(1 for y in range(1, 152) for x in range(1, 312)
-                 if any(frame.is_color(x, y, c, 30)
-                        for c in (rgb8(63, 20, 20), rgb8(20, 63, 20), rgb8(20, 40, 63),
-                                  rgb8(63, 63, 20))))
-    assert trails > 100, "four computer cycles have drawn their trails (%d pixels)" % trails
+
+    def trails(frame):
+        return sum(1 for y in range(1, 152) for x in range(1, 312)
+                   if any(frame.is_color(x, y, c, 30)
+                          for c in (rgb8(63, 20, 20), rgb8(20, 63, 20), rgb8(20, 40, 63),
+                                    rgb8(63, 63, 20))))
+    # A loaded machine draws them later, not fewer: wait for them.
+    game.wait_for(lambda f: trails(f) > 100, timeout=15, what="four computer cycles drawing their trails")
     ctx.screenshot(game, "round")
 
 
