@@ -86,6 +86,7 @@ struct Lockstep {
     bool printed_address = false;
     std::int64_t next_tick = 0;                  // the next tick whose start game time is to reach
     std::vector<std::string> due_keys;           // keys of ticks reached, for the next poll
+    std::int64_t full_since_ms = -1;             // a host that starts by itself: the room was full since
     std::int64_t disk_ops = 0;                   // the game's disk operations so far
     bool seat_left[5] = {};                      // by seat
     std::vector<int> for_computer;               // cycles to hand over at the next passes

@@ -33,6 +33,8 @@ constexpr std::int64_t kLeftNoteMs = 4000;
 constexpr std::int64_t kRoomSilentMs = 10000;
 // A machine that is done waits this long at most for the room to hold its inputs.
 constexpr std::int64_t kFarewellMs = 2000;
+// The room pings every 250 ms: some 8 round trips of each seat.
+constexpr std::int64_t kStartWhenFullForMs = 2000;
 
 std::int64_t steady_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -467,12 +469,19 @@ void start_session() {
     online::peer_start(s.peer, seconds_since_midnight(), lockstep_start_answer(s.start_read), lockstep_now());
 }
 
+// A host that starts by itself (the tests' and benchmarks') waits as one at
+// the keyboard would: until every seat's round trip has been measured a
+// while, so the delay chosen from them rests on more than one ping each.
 bool room_full_enough() {
-    const Lockstep& s = session();
-    if (s.ask.start_with <= 0 || static_cast<int>(s.peer.lobby.seats.size()) < s.ask.start_with) return false;
-    for (const online::LobbySeat& seat : s.peer.lobby.seats)
-        if (seat.round_trip_ms == 0) return false;
-    return true;
+    Lockstep& s = session();
+    bool full = s.ask.start_with > 0 && static_cast<int>(s.peer.lobby.seats.size()) >= s.ask.start_with;
+    for (const online::LobbySeat& seat : s.peer.lobby.seats) full = full && seat.round_trip_ms != 0;
+    if (!full) {
+        s.full_since_ms = -1;
+        return false;
+    }
+    if (s.full_since_ms < 0) s.full_since_ms = lockstep_now();
+    return lockstep_now() - s.full_since_ms >= kStartWhenFullForMs;
 }
 
 [[noreturn]] void leave_room(int status, const std::string& line) {
