@@ -114,7 +114,7 @@ void read_next(Client& c) {
     });
 }
 
-void connect(Client& c, std::uint16_t port) {
+void connect_client(Client& c, std::uint16_t port) {
     auto& stream = beast::get_lowest_layer(c.ws);
     beast::error_code ec;
     stream.socket().open(tcp::v4(), ec);
@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
             c->host = k == 0;
             c->address = "127.1." + std::to_string(r / 250) + "." + std::to_string(r % 250 + 1);
             c->random.seed(static_cast<unsigned>(r * kPlayersPerRoom + k));
-            connect(*c, port);
+            connect_client(*c, port);
             w.clients.push_back(std::move(c));
         }
     }
