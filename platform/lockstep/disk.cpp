@@ -46,14 +46,24 @@ SettingsRead read_of(const online::DiskAnswer& a) {
     return got;
 }
 
-// Answer k from the room, once it is here. A failed save ends the session,
-// as the room says to all; another kind means the machines went apart.
+// A read the session's end cuts short (the host gone, or its save refused,
+// which the room ends the session for) gets the settings read at the start,
+// which every machine holds: the machine plays on to its next wait and
+// ends there, and its recording plays back to that end.
+const online::DiskAnswer& cut_short() {
+    static const online::DiskAnswer none{'R', 0, "\1the session ended"};  // it ended before answer 0 came
+    const std::vector<online::DiskAnswer>& held = machine::lockstep.peer.disk;
+    return held.empty() || held.front().kind != 'R' ? none : held.front();
+}
+
+// Answer k from the room, once it is here; another kind means the machines
+// went apart.
 const online::DiskAnswer& answer(std::int64_t k) {
-    const online::DiskAnswer& a = lockstep_wait_disk_answer(k);
-    if (a.kind == 'W') lockstep_end_now(online::failed_save_text(a.bytes));
-    if (a.kind != 'R' || a.bytes.empty())
+    const online::DiskAnswer* a = lockstep_wait_disk_answer(k);
+    if (!a || a->kind == 'W') return cut_short();
+    if (a->kind != 'R' || a->bytes.empty())
         lockstep_end_now("the host's disk answer " + std::to_string(k) + " is not what this game asks for");
-    return a;
+    return *a;
 }
 
 // The host: the file as it now stands, the answer of the next operation.
@@ -66,9 +76,10 @@ SettingsRead session_read(const std::string& name) {
     const std::int64_t k = s.disk_ops++;
     if (!is_host()) return read_of(answer(k));
     // The host reads what it sent: every machine must get the same.
-    const online::DiskAnswer& own = s.peer.disk[static_cast<std::size_t>(k)];
-    if (own.kind == 'W') lockstep_end_now(online::failed_save_text(own.bytes));
-    const SettingsRead got = read_of(own);
+    const std::size_t at = static_cast<std::size_t>(k);
+    // After a refused save nothing more is sent: the session is ending.
+    if (at >= s.peer.disk.size() || s.peer.disk[at].kind == 'W') return read_of(cut_short());
+    const SettingsRead got = read_of(s.peer.disk[at]);
     answer_next(name);
     return got;
 }

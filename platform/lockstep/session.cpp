@@ -502,7 +502,7 @@ const LockstepDevice headless_lockstep_device = {steady_ms, twin_idle, 0, nullpt
 
 std::int64_t lockstep_now() { return session().device.now_ms(); }
 
-const online::DiskAnswer& lockstep_wait_disk_answer(std::int64_t k) {
+const online::DiskAnswer* lockstep_wait_disk_answer(std::int64_t k) {
     Lockstep& s = session();
     const std::int64_t since = lockstep_now();
     for (;;) {
@@ -515,10 +515,11 @@ const online::DiskAnswer& lockstep_wait_disk_answer(std::int64_t k) {
                 count_wait(waited, true);
                 pace_woke(machine::pacer, 0, waited * 1'000'000);
             }
-            return *a;
+            return a;
         }
-        if (s.peer.ended && !s.peer.end.at_tick) end_session(machine::clock.now);
-        if (lockstep_now() - s.heard_ms > kRoomSilentMs) lockstep_end_now("the room went silent");
+        // It may never come: the machine ends at its next wait, not inside
+        // a disk operation, which its recording could not play back.
+        if (s.peer.ended || lockstep_now() - s.heard_ms > kRoomSilentMs) return nullptr;
         idle();
         const std::int64_t now = lockstep_now();
         online::peer_keep_pace(s.peer, (machine::clock.now + (now - since) * kUnitsPerSecond / 1000) / online::kTickUnits,
